@@ -1,0 +1,51 @@
+# tableseer: frame preprocessing sessions, built-in glyph templates, card ROI detection.
+set(ts ${NATIVE_SRC}/tableseer)
+
+# The core, shared by the shipped library and the test builds.
+add_library(tableseer_core STATIC
+  ${ts}/preprocess/update_config.cpp
+  ${ts}/preprocess/session.cpp
+  ${ts}/preprocess/grid.cpp
+  ${ts}/preprocess/classify.cpp
+  ${ts}/preprocess/rings.cpp
+  ${ts}/preprocess/regions.cpp
+  ${ts}/preprocess/merge.cpp
+  ${ts}/preprocess/tracker.cpp
+  ${ts}/preprocess/jni_decode.cpp
+  ${ts}/preprocess/jni_results.cpp)
+target_include_directories(tableseer_core PUBLIC ${NATIVE_SRC})
+target_link_libraries(tableseer_core PUBLIC project_jni)
+
+set(TABLESEER_BOUNDARY ${NATIVE_SRC}/tableseer.cpp)
+
+project_deliverable_library(tableseer ${TABLESEER_BOUNDARY} ${ts}/failure_points_off.cpp)
+target_link_libraries(tableseer PRIVATE tableseer_core)
+
+if(BUILD_TESTS)
+  # The same library with armed failure points and a small test-only native (linux JVM tests only).
+  if(NOT WIN32)
+    add_library(tableseer_testkit SHARED ${TABLESEER_BOUNDARY} ${ts}/failure_points_armed.cpp
+      ${NATIVE_TEST_SRC}/testkit/native_faults.cpp)
+    target_link_libraries(tableseer_testkit PRIVATE tableseer_core)
+  endif()
+
+  project_add_gtest(tableseer_preprocess_tests
+    SOURCES
+      ${ts}/preprocess/update_config_test.cpp
+      ${ts}/preprocess/session_test.cpp
+      ${ts}/preprocess/boundary_test.cpp
+      ${TABLESEER_BOUNDARY} ${ts}/failure_points_armed.cpp
+    LIBS tableseer_core native_test_support)
+
+  project_add_junit(junit_tableseer
+    CLASSES "com\\.zunth\\.recognition\\.windows\\.(preprocess|detection|security)\\..*Test"
+    LIBRARIES tableseer=tableseer
+    EXCLUDE_TAGS failure-injection)
+  project_add_junit(junit_tableseer_failures
+    CLASSES "com\\.zunth\\.recognition\\.windows\\.(preprocess|detection|security)\\..*Test"
+    LIBRARIES tableseer=tableseer_testkit
+    TAGS failure-injection)
+
+  project_add_pe_check(tableseer_pe_tables TARGET tableseer
+    ARGS --exports ${CMAKE_CURRENT_SOURCE_DIR}/exports/tableseer.txt --imports-only KERNEL32.dll msvcrt.dll)
+endif()

@@ -1,0 +1,108 @@
+// JNI boundary of tableseer: frame preprocessing sessions, card ROI detection and the model passphrase.
+// Every export decodes its arguments, calls the core and converts the result; failures are converted here,
+// exactly once, and nothing unwinds into the JVM.
+#include <jni.h>
+
+#include <cstdint>
+#include <new>
+
+#include "jni_support.h"
+#include "tableseer/preprocess/jni_decode.h"
+#include "tableseer/preprocess/jni_results.h"
+#include "tableseer/preprocess/session.h"
+
+using tableseer::ActiveRegionSession;
+
+namespace {
+
+constexpr const char* kBadFrame = "invalid native preprocess frame";
+constexpr const char* kUpdateFailed = "native preprocess update failed";
+
+ActiveRegionSession* sessionFrom(jlong handle) {
+    return reinterpret_cast<ActiveRegionSession*>(static_cast<intptr_t>(handle));
+}
+
+bool frameIsValid(JNIEnv* env, jlong handle, jbyteArray pixels, jint width, jint height, jint stride) {
+    if (handle == 0 || pixels == nullptr || width <= 0 || height <= 0) {
+        return false;
+    }
+    const auto rowBytes = jni::checkedProduct(width, 4);
+    if (!rowBytes || stride < *rowBytes) {
+        return false;
+    }
+    return jni::lengthCovers(env->GetArrayLength(pixels), height, stride);
+}
+
+}  // namespace
+
+extern "C" {
+
+// ---- preprocessing session -----------------------------------------------------------------------------
+
+JNIEXPORT jlong JNICALL
+Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_nativeCreate(JNIEnv*, jclass) {
+    auto* session = new (std::nothrow) ActiveRegionSession();
+    return static_cast<jlong>(reinterpret_cast<intptr_t>(session));
+}
+
+JNIEXPORT void JNICALL
+Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_nativeRelease(JNIEnv*, jclass,
+                                                                                             jlong handle) {
+    delete sessionFrom(handle);
+}
+
+JNIEXPORT void JNICALL
+Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_nativeReset(JNIEnv*, jclass,
+                                                                                           jlong handle) {
+    if (handle != 0) {
+        tableseer::resetSession(*sessionFrom(handle));
+    }
+}
+
+JNIEXPORT jobject JNICALL Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_nativeUpdate(
+    JNIEnv* env, jclass, jlong handle, jbyteArray pixels, jint width, jint height, jint stride, jlong frameRef,
+    jlong timeMs, jint gridCells, jdouble staleAfterSeconds, jdouble shortStaleAfterSeconds, jdouble whiteHoldSeconds,
+    jint /*reservedIntA*/, jint minRegionCells, jdouble denseScore, jint confirmHits, jint mergeGapCells,
+    jint maxRegions, jint maxMisses, jint /*reservedIntB*/, jboolean specialEnabled, jint minSpecialCells,
+    jboolean filterSpecialAreas, jintArray specialRules, jdoubleArray exclusionBoxes, jintArray whiteRules,
+    jobjectArray ringNames, jintArray ringRules) {
+    if (!frameIsValid(env, handle, pixels, width, height, stride)) {
+        jni::throwIllegalArgument(env, kBadFrame);
+        return nullptr;
+    }
+    ActiveRegionSession& session = *sessionFrom(handle);
+    bool building = false;
+    try {
+        const tableseer::UpdateScalars scalars{gridCells,       staleAfterSeconds, shortStaleAfterSeconds,
+                                               whiteHoldSeconds, minRegionCells,   denseScore,
+                                               confirmHits,     mergeGapCells,     maxRegions,
+                                               maxMisses,       specialEnabled,    minSpecialCells,
+                                               filterSpecialAreas};
+        const tableseer::PreprocessUpdateConfig config =
+            tableseer::buildUpdateConfig(env, scalars, specialRules, whiteRules, ringNames, ringRules);
+
+        jni::ReadOnlyElements<jbyteArray> bytes(env, pixels);
+        if (!bytes) {
+            return nullptr;  // the JVM's own error stays pending
+        }
+        const auto boxes = tableseer::decodeNormalizedBoxes(env, exclusionBoxes);
+        const tableseer::PreprocessFrameResult result =
+            tableseer::updateSession(session, reinterpret_cast<const uint8_t*>(bytes.data()), width, height, stride,
+                                     frameRef, timeMs, config, boxes);
+        bytes.release();
+
+        building = true;
+        return tableseer::buildPreprocessFrame(env, result, "normal_active_region", "", "", false);
+    } catch (const jni::JavaPending&) {
+        // A failed lookup or allocation while building the result leaves the JVM's error to the caller.
+        if (!building) {
+            jni::throwIllegalState(env, kUpdateFailed);
+        }
+        return nullptr;
+    } catch (...) {
+        jni::throwIllegalState(env, kUpdateFailed);
+        return nullptr;
+    }
+}
+
+}  // extern "C"

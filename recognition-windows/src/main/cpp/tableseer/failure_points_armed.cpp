@@ -1,0 +1,35 @@
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "failure_points.h"
+
+namespace tableseer {
+namespace {
+
+std::mutex armMutex;
+std::string armedSite;
+int remaining = 0;
+
+}  // namespace
+
+void failurePoint(const char* site) {
+    std::lock_guard<std::mutex> lock(armMutex);
+    if (remaining <= 0 || armedSite != site) {
+        return;
+    }
+    if (--remaining == 0) {
+        armedSite.clear();
+        throw std::bad_alloc();
+    }
+}
+
+void armFailurePoint(const char* site, int nth) {
+    std::lock_guard<std::mutex> lock(armMutex);
+    armedSite = site ? site : "";
+    remaining = armedSite.empty() ? 0 : nth;
+}
+
+}  // namespace tableseer

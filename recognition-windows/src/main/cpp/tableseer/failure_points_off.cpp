@@ -1,0 +1,8 @@
+#include "failure_points.h"
+
+namespace tableseer {
+
+void failurePoint(const char*) {}
+void armFailurePoint(const char*, int) {}
+
+}  // namespace tableseer

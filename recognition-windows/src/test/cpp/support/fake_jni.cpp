@@ -1,0 +1,295 @@
+#include "fake_jni.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace fakejni {
+namespace {
+
+Env& E(JNIEnv* env) {
+    Env& e = Env::of(env);
+    return e;
+}
+
+// Counts JNI calls made while an exception is pending (only the ones JNI allows then are exempt).
+void touch(JNIEnv* env) {
+    if (E(env).exceptionPending()) {
+        ++E(env).callsWithExceptionPending;
+    }
+}
+
+[[noreturn]] void unexpectedCall() {
+    std::fprintf(stderr, "fake JNIEnv: a JNI function without a fake was called\n");
+    std::abort();
+}
+
+std::string utf8Of(const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s) {  // modified UTF-8 of UTF-16 units (surrogates encoded one by one)
+        if (c != 0 && c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string fromModifiedUtf8(const char* p) {
+    std::u16string out;
+    const auto* s = reinterpret_cast<const unsigned char*>(p);
+    while (*s) {
+        if (*s < 0x80) {
+            out += char16_t(*s++);
+        } else if ((*s & 0xE0) == 0xC0) {
+            out += char16_t(((s[0] & 0x1F) << 6) | (s[1] & 0x3F));
+            s += 2;
+        } else {
+            out += char16_t(((s[0] & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
+            s += 3;
+        }
+    }
+    return out;
+}
+
+template <class T>
+std::vector<T>& elementsOf(Value* v);
+template <> std::vector<jbyte>& elementsOf(Value* v) { return v->bytes; }
+template <> std::vector<jint>& elementsOf(Value* v) { return v->ints; }
+template <> std::vector<jfloat>& elementsOf(Value* v) { return v->floats; }
+template <> std::vector<jdouble>& elementsOf(Value* v) { return v->doubles; }
+
+
+template <class T>
+T* getElements(JNIEnv* env, jarray a, jboolean* isCopy) {
+    touch(env);
+    Env& e = E(env);
+    ++e.arrayElementGets;
+    if (e.failArrayElements) {
+        e.raise("java/lang/OutOfMemoryError", "fake");
+        return nullptr;
+    }
+    if (isCopy) *isCopy = JNI_TRUE;
+    auto& v = elementsOf<T>(e.value(a));
+    T* copy = static_cast<T*>(std::malloc(sizeof(T) * (v.size() + 1)));
+    std::memcpy(copy, v.data(), sizeof(T) * v.size());
+    return copy;
+}
+
+template <class T>
+void releaseElements(JNIEnv* env, jarray a, T* p, jint mode) {
+    Env& e = E(env);
+    ++e.arrayElementReleases;
+    e.releaseModes.push_back(mode);
+    if (mode != JNI_ABORT) {
+        auto& v = elementsOf<T>(e.value(a));
+        std::memcpy(v.data(), p, sizeof(T) * v.size());
+    }
+    if (mode != JNI_COMMIT) std::free(p);
+}
+
+template <class T>
+void getRegion(JNIEnv* env, jarray a, jsize start, jsize len, T* out) {
+    touch(env);
+    Env& e = E(env);
+    auto& v = elementsOf<T>(e.value(a));
+    if (start < 0 || len < 0 || size_t(start) + size_t(len) > v.size()) {
+        e.raise("java/lang/ArrayIndexOutOfBoundsException", "fake");
+        return;
+    }
+    std::memcpy(out, v.data() + start, sizeof(T) * len);
+}
+
+}  // namespace
+
+Value* Env::make(Kind kind) {
+    values_.emplace_back();
+    values_.back().kind = kind;
+    return &values_.back();
+}
+
+jbyteArray Env::byteArray(std::vector<jbyte> bytes) {
+    Value* v = make(Kind::ByteArray);
+    v->bytes = std::move(bytes);
+    return reinterpret_cast<jbyteArray>(v);
+}
+jintArray Env::intArray(std::vector<jint> ints) {
+    Value* v = make(Kind::IntArray);
+    v->ints = std::move(ints);
+    return reinterpret_cast<jintArray>(v);
+}
+jfloatArray Env::floatArray(std::vector<jfloat> floats) {
+    Value* v = make(Kind::FloatArray);
+    v->floats = std::move(floats);
+    return reinterpret_cast<jfloatArray>(v);
+}
+jdoubleArray Env::doubleArray(std::vector<jdouble> doubles) {
+    Value* v = make(Kind::DoubleArray);
+    v->doubles = std::move(doubles);
+    return reinterpret_cast<jdoubleArray>(v);
+}
+jstring Env::string(const std::u16string& chars) {
+    Value* v = make(Kind::String);
+    v->chars = chars;
+    return reinterpret_cast<jstring>(v);
+}
+jstring Env::utf8String(const std::string& ascii) { return string(fromModifiedUtf8(ascii.c_str())); }
+jobjectArray Env::objectArray(std::vector<jobject> elements) {
+    Value* v = make(Kind::ObjectArray);
+    for (jobject o : elements) v->elements.push_back(value(o));
+    return reinterpret_cast<jobjectArray>(v);
+}
+
+Env::Env() {
+    void** slots = reinterpret_cast<void**>(&table_);
+    for (size_t i = 0; i < sizeof(table_) / sizeof(void*); ++i) {
+        slots[i] = reinterpret_cast<void*>(&unexpectedCall);
+    }
+    slot_.env.functions = &table_;
+    slot_.owner = this;
+    JNINativeInterface_& t = table_;
+
+    t.ExceptionCheck = [](JNIEnv* env) -> jboolean { return E(env).exceptionPending() ? JNI_TRUE : JNI_FALSE; };
+    t.ExceptionOccurred = [](JNIEnv* env) -> jthrowable {
+        return E(env).exceptionPending() ? reinterpret_cast<jthrowable>(E(env).make(Kind::Object)) : nullptr;
+    };
+    t.ExceptionClear = [](JNIEnv* env) { E(env).pendingClass.clear(); E(env).pendingMessage.clear(); };
+    t.DeleteLocalRef = [](JNIEnv* env, jobject) { ++E(env).localRefsDeleted; };
+    t.FindClass = [](JNIEnv* env, const char* name) -> jclass {
+        touch(env);
+        Env& e = E(env);
+        if (e.missingClasses.count(name)) {
+            e.raise("java/lang/NoClassDefFoundError", name);
+            return nullptr;
+        }
+        e.foundClasses.push_back(name);
+        Value* v = e.make(Kind::Class);
+        v->className = name;
+        return reinterpret_cast<jclass>(v);
+    };
+    t.GetObjectClass = [](JNIEnv* env, jobject o) -> jclass {
+        touch(env);
+        Value* v = E(env).make(Kind::Class);
+        v->className = E(env).value(o)->className;
+        return reinterpret_cast<jclass>(v);
+    };
+    t.ThrowNew = [](JNIEnv* env, jclass cls, const char* message) -> jint {
+        touch(env);
+        E(env).raise(E(env).value(cls)->className, message ? message : "");
+        return 0;
+    };
+    t.GetMethodID = [](JNIEnv* env, jclass, const char*, const char*) -> jmethodID {
+        touch(env);
+        return reinterpret_cast<jmethodID>(1);
+    };
+    t.GetStaticMethodID = [](JNIEnv* env, jclass, const char*, const char*) -> jmethodID {
+        touch(env);
+        return reinterpret_cast<jmethodID>(1);
+    };
+    t.NewObjectV = [](JNIEnv* env, jclass cls, jmethodID, va_list) -> jobject {
+        touch(env);
+        Value* v = E(env).make(Kind::Object);
+        v->className = E(env).value(cls)->className;
+        return reinterpret_cast<jobject>(v);
+    };
+    t.CallBooleanMethodV = [](JNIEnv* env, jobject, jmethodID, va_list) -> jboolean {
+        touch(env);
+        return JNI_TRUE;
+    };
+    t.GetArrayLength = [](JNIEnv* env, jarray a) -> jsize {
+        touch(env);
+        Value* v = E(env).value(a);
+        switch (v->kind) {
+            case Kind::ByteArray: return jsize(v->bytes.size());
+            case Kind::IntArray: return jsize(v->ints.size());
+            case Kind::FloatArray: return jsize(v->floats.size());
+            case Kind::DoubleArray: return jsize(v->doubles.size());
+            case Kind::LongArray: return jsize(v->longs.size());
+            case Kind::ObjectArray: return jsize(v->elements.size());
+            default: unexpectedCall();
+        }
+    };
+    t.GetByteArrayElements = [](JNIEnv* env, jbyteArray a, jboolean* c) { return getElements<jbyte>(env, a, c); };
+    t.GetIntArrayElements = [](JNIEnv* env, jintArray a, jboolean* c) { return getElements<jint>(env, a, c); };
+    t.GetFloatArrayElements = [](JNIEnv* env, jfloatArray a, jboolean* c) { return getElements<jfloat>(env, a, c); };
+    t.GetDoubleArrayElements = [](JNIEnv* env, jdoubleArray a, jboolean* c) {
+        return getElements<jdouble>(env, a, c);
+    };
+    t.ReleaseByteArrayElements = [](JNIEnv* env, jbyteArray a, jbyte* p, jint m) { releaseElements(env, a, p, m); };
+    t.ReleaseIntArrayElements = [](JNIEnv* env, jintArray a, jint* p, jint m) { releaseElements(env, a, p, m); };
+    t.ReleaseFloatArrayElements = [](JNIEnv* env, jfloatArray a, jfloat* p, jint m) {
+        releaseElements(env, a, p, m);
+    };
+    t.ReleaseDoubleArrayElements = [](JNIEnv* env, jdoubleArray a, jdouble* p, jint m) {
+        releaseElements(env, a, p, m);
+    };
+    t.GetByteArrayRegion = [](JNIEnv* env, jbyteArray a, jsize s, jsize n, jbyte* o) { getRegion(env, a, s, n, o); };
+    t.GetIntArrayRegion = [](JNIEnv* env, jintArray a, jsize s, jsize n, jint* o) { getRegion(env, a, s, n, o); };
+    t.GetFloatArrayRegion = [](JNIEnv* env, jfloatArray a, jsize s, jsize n, jfloat* o) {
+        getRegion(env, a, s, n, o);
+    };
+    t.GetDoubleArrayRegion = [](JNIEnv* env, jdoubleArray a, jsize s, jsize n, jdouble* o) {
+        getRegion(env, a, s, n, o);
+    };
+    t.GetObjectArrayElement = [](JNIEnv* env, jobjectArray a, jsize i) -> jobject {
+        touch(env);
+        return reinterpret_cast<jobject>(E(env).value(a)->elements.at(size_t(i)));
+    };
+    t.GetStringLength = [](JNIEnv* env, jstring s) -> jsize {
+        touch(env);
+        return jsize(E(env).value(s)->chars.size());
+    };
+    t.GetStringUTFChars = [](JNIEnv* env, jstring s, jboolean* isCopy) -> const char* {
+        touch(env);
+        Env& e = E(env);
+        ++e.stringCharGets;
+        if (e.failStringChars) {
+            e.raise("java/lang/OutOfMemoryError", "fake");
+            return nullptr;
+        }
+        if (isCopy) *isCopy = JNI_TRUE;
+        const std::string utf = utf8Of(e.value(s)->chars);
+        char* copy = static_cast<char*>(std::malloc(utf.size() + 1));
+        std::memcpy(copy, utf.c_str(), utf.size() + 1);
+        return copy;
+    };
+    t.ReleaseStringUTFChars = [](JNIEnv* env, jstring, const char* p) {
+        ++E(env).stringCharReleases;
+        std::free(const_cast<char*>(p));
+    };
+    t.GetStringChars = [](JNIEnv* env, jstring s, jboolean* isCopy) -> const jchar* {
+        touch(env);
+        Env& e = E(env);
+        ++e.stringCharGets;
+        if (e.failStringChars) {
+            e.raise("java/lang/OutOfMemoryError", "fake");
+            return nullptr;
+        }
+        if (isCopy) *isCopy = JNI_TRUE;
+        const std::u16string& chars = e.value(s)->chars;
+        auto* copy = static_cast<jchar*>(std::malloc(sizeof(jchar) * (chars.size() + 1)));
+        std::memcpy(copy, chars.data(), sizeof(jchar) * chars.size());
+        return copy;
+    };
+    t.ReleaseStringChars = [](JNIEnv* env, jstring, const jchar* p) {
+        ++E(env).stringCharReleases;
+        std::free(const_cast<jchar*>(p));
+    };
+    t.NewStringUTF = [](JNIEnv* env, const char* utf) -> jstring {
+        touch(env);
+        return E(env).string(fromModifiedUtf8(utf));
+    };
+    t.NewString = [](JNIEnv* env, const jchar* chars, jsize n) -> jstring {
+        touch(env);
+        return E(env).string(std::u16string(reinterpret_cast<const char16_t*>(chars), size_t(n)));
+    };
+}
+
+}  // namespace fakejni

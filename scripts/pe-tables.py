@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Reads a Windows binary's export and import tables with objdump -p and checks them.
+
+  --exports FILE            the export names must be exactly the lines of FILE (order free, '#' comments)
+  --imports-only DLL ...    every imported DLL must be one of these (case-insensitive)
+  --imports-required DLL .. each of these must be imported
+  --no-import-function F .. none of these functions may be imported from any DLL
+  --print                   print what was read as JSON (for other checks)
+"""
+import argparse
+import json
+import re
+import subprocess
+import sys
+
+
+def read_tables(objdump, binary):
+    text = subprocess.run([objdump, "-p", binary], check=True, capture_output=True, text=True).stdout
+    tables = {"dll_name": None, "ordinal_base": None, "exports": [], "imports": {}}
+    section = None
+    current_dll = None
+    for line in text.splitlines():
+        if line.startswith("The Export Tables"):
+            section = "exports-head"
+            continue
+        if line.startswith("The Import Tables"):
+            section = "imports"
+            continue
+        if section and section.startswith("exports"):
+            m = re.match(r"^Name\s+\S+\s+(\S+)", line)
+            if m and tables["dll_name"] is None:
+                tables["dll_name"] = m.group(1)
+            m = re.match(r"^Ordinal Base\s+(\d+)", line)
+            if m:
+                tables["ordinal_base"] = int(m.group(1))
+            if line.startswith("Export Address Table --"):
+                section = "exports-eat"
+                continue
+            if line.startswith("[Ordinal/Name Pointer] Table"):
+                section = "exports-names"
+                continue
+            if section == "exports-eat":
+                m = re.match(r"^\s+\[\s*(\d+)\] \+base\[\s*(\d+)\]\s+([0-9a-fA-F]+)\s+(Export|Forwarder) RVA(?: -- (\S+))?", line)
+                if m:
+                    tables.setdefault("address_table", []).append(
+                        {"index": int(m.group(1)), "ordinal": int(m.group(2)), "kind": m.group(4).lower(),
+                         "forward": m.group(5)})
+            if section == "exports-names":
+                m = re.match(r"^\s+\[\s*(\d+)\]\s+(\S+)", line)
+                if m:
+                    # The bracketed number is the unbiased ordinal (an index into the address table).
+                    tables["exports"].append({"index": int(m.group(1)), "name": m.group(2)})
+                elif line.strip() == "" and tables["exports"]:
+                    section = None
+        elif section == "imports":
+            m = re.match(r"^\s+DLL Name: (\S+)", line)
+            if m:
+                current_dll = m.group(1)
+                tables["imports"].setdefault(current_dll, [])
+                continue
+            if current_dll:
+                m = re.match(r"^\s+([0-9a-fA-F]+)\s+(\S+)$", line)
+                if m and not line.strip().startswith("vma:"):
+                    tables["imports"][current_dll].append(m.group(2))
+                elif line.startswith("The ") or line.startswith("Sections:"):
+                    section = None
+    # Forwarder targets by ordinal, joined onto the names.
+    by_index = {e["index"]: e for e in tables.get("address_table", [])}
+    for e in tables["exports"]:
+        a = by_index.get(e["index"])
+        e["ordinal"] = a["ordinal"] if a else None
+        e["forward"] = a["forward"] if a and a["kind"] == "forwarder" else None
+    return tables
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--objdump", default="x86_64-w64-mingw32-objdump")
+    ap.add_argument("--binary", required=True)
+    ap.add_argument("--exports")
+    ap.add_argument("--imports-only", nargs="*")
+    ap.add_argument("--imports-required", nargs="*", default=[])
+    ap.add_argument("--no-import-function", nargs="*", default=[])
+    ap.add_argument("--print", action="store_true")
+    args = ap.parse_args()
+
+    t = read_tables(args.objdump, args.binary)
+    if args.print:
+        json.dump(t, sys.stdout, indent=1)
+        print()
+    failures = []
+    if args.exports:
+        with open(args.exports) as f:
+            want = {l.strip() for l in f if l.strip() and not l.startswith("#")}
+        have = {e["name"] for e in t["exports"]}
+        for n in sorted(want - have):
+            failures.append(f"missing export {n}")
+        for n in sorted(have - want):
+            failures.append(f"unexpected export {n}")
+    dlls = {d.lower(): d for d in t["imports"]}
+    if args.imports_only is not None:
+        allowed = {d.lower() for d in args.imports_only}
+        for d in sorted(dlls):
+            if d not in allowed:
+                failures.append(f"unexpected import of {dlls[d]}")
+    for d in args.imports_required:
+        if d.lower() not in dlls:
+            failures.append(f"{d} is not imported")
+    for fn in args.no_import_function:
+        for d, names in t["imports"].items():
+            if fn in names:
+                failures.append(f"{fn} imported from {d}")
+    for f in failures:
+        print(f"{args.binary}: {f}")
+    if not failures:
+        print(f"{args.binary}: {len(t['exports'])} exports, imports {sorted(t['imports'])}: as expected")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The Wine bench for the windows build's tests.
+#   wine-bench.sh up PREFIX     make the prefix once (null display driver, no crash dialog), start a
+#                               persistent wineserver and warm it with one launch
+#   wine-bench.sh down PREFIX   stop that wineserver
+# `up` may run twice at once (the test script starts it early, CTest's fixture runs it again): a lock keeps
+# the second waiting for the first.
+set -euo pipefail
+action=${1:?up or down}
+prefix=${2:?prefix}
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml,winemenubuilder.exe=d'
+mkdir -p "$(dirname "$prefix")"
+
+case "$action" in
+  up)
+    exec 9>"$prefix.lock"
+    flock 9
+    if [ ! -f "$prefix/.bench-ready" ]; then
+      rm -rf "$prefix"
+      wineboot -i </dev/null >/dev/null 2>&1 || true
+      wineserver -w
+      reg=$(mktemp --suffix=.reg)
+      cat >"$reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\Drivers]
+"Graphics"="null"
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+REG
+      wine regedit /S "$(winepath -w "$reg")" </dev/null >/dev/null 2>&1
+      wineserver -w
+      rm -f "$reg"
+      touch "$prefix/.bench-ready"
+    fi
+    # A persistent server makes each later launch cost a fraction of a second; exit 2 = already running.
+    wineserver -p </dev/null >/dev/null 2>&1 || [ $? -eq 2 ]
+    wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
+    ;;
+  down)
+    wineserver -k >/dev/null 2>&1 || true
+    ;;
+  *)
+    echo "usage: $0 up|down PREFIX" >&2; exit 64 ;;
+esac
