@@ -1,7 +1,7 @@
 # tableseer: frame preprocessing sessions, built-in glyph templates, card ROI detection.
 set(ts ${NATIVE_SRC}/tableseer)
 
-# The core, shared by the shipped library and the test builds.
+# The core, shared by the shipped library and the test builds. Further sources join with target_sources.
 add_library(tableseer_core STATIC
   ${ts}/preprocess/update_config.cpp
   ${ts}/preprocess/session.cpp
@@ -29,7 +29,8 @@ if(BUILD_TESTS)
     target_link_libraries(tableseer_testkit PRIVATE tableseer_core)
   endif()
 
-  project_add_gtest(tableseer_preprocess_tests
+  # The boundary is linked into the test programs with armed failure points, as in the testkit library.
+  project_add_gtest(tableseer_session_tests
     SOURCES
       ${ts}/preprocess/update_config_test.cpp
       ${ts}/preprocess/session_test.cpp
@@ -49,3 +50,5 @@ if(BUILD_TESTS)
   project_add_pe_check(tableseer_pe_tables TARGET tableseer
     ARGS --exports ${CMAKE_CURRENT_SOURCE_DIR}/exports/tableseer.txt --imports-only KERNEL32.dll msvcrt.dll)
 endif()
+
+# ---- further stages and scans: add their sources and test programs below, each in a block of its own ----
