@@ -59,7 +59,8 @@ def read_tables(objdump, binary):
                 tables["imports"].setdefault(current_dll, [])
                 continue
             if current_dll:
-                m = re.match(r"^\s+([0-9a-fA-F]+)\s+(\S+)$", line)
+                # "<vma> <hint> <name>"; objdump prints the hint column before the name.
+                m = re.match(r"^\s+([0-9a-fA-F]+)\s+(?:\d+\s+)?(\S+)$", line)
                 if m and not line.strip().startswith("vma:"):
                     tables["imports"][current_dll].append(m.group(2))
                 elif line.startswith("The ") or line.startswith("Sections:"):
