@@ -4,8 +4,7 @@ independently of the .def that builds it.
 
   export_table_test.py PE_TABLES_SCRIPT OBJDUMP DLL
 """
-import json
-import subprocess
+import importlib.util
 import sys
 
 KERNEL32 = """
@@ -43,9 +42,10 @@ IMPORTS = {
 
 def main():
     pe_tables, objdump, dll = sys.argv[1:4]
-    out = subprocess.run([sys.executable, pe_tables, "--objdump", objdump, "--binary", dll, "--print"],
-                         check=True, capture_output=True, text=True).stdout
-    tables, _ = json.JSONDecoder().raw_decode(out)
+    spec = importlib.util.spec_from_file_location("pe_tables", pe_tables)
+    pe = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(pe)
+    tables = pe.read_tables(objdump, dll)
     failures = []
 
     def expect(condition, message):
@@ -87,11 +87,7 @@ def main():
     loaders = sorted(n for names in imports.values() for n in names if n.startswith("LoadLibrary"))
     expect(not loaders, f"imports {loaders}")
 
-    for f in failures:
-        print(f"{dll}: {f}")
-    if not failures:
-        print(f"{dll}: 85 exports (80 forwarders, 5 implemented), imports {sorted(tables['imports'])}: as expected")
-    return 1 if failures else 0
+    return pe.report(dll, failures, f"85 exports (80 forwarders, 5 implemented), imports {sorted(tables['imports'])}")
 
 
 if __name__ == "__main__":
