@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -28,11 +28,15 @@ using EventSetInformationFn = ULONG(WINAPI*)(REGHANDLE, EVENT_INFO_CLASS, PVOID,
 using GetSystemTimePreciseFn = VOID(WINAPI*)(LPFILETIME);
 using PathCchFn = HRESULT(WINAPI*)(PWSTR, size_t);
 
+const IMAGE_NT_HEADERS* NtHeaders(HMODULE module) {
+  auto base = reinterpret_cast<const BYTE*>(module);
+  return reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+}
+
 bool InImage(HMODULE module, const void* address) {
   auto base = reinterpret_cast<const BYTE*>(module);
-  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
   auto at = static_cast<const BYTE*>(address);
-  return at >= base && at < base + nt->OptionalHeader.SizeOfImage;
+  return at >= base && at < base + NtHeaders(module)->OptionalHeader.SizeOfImage;
 }
 
 struct LoadedExport {
@@ -43,8 +47,7 @@ struct LoadedExport {
 // The export directory as the loader sees it in the mapped image.
 std::vector<LoadedExport> ReadExports(HMODULE module) {
   auto base = reinterpret_cast<const BYTE*>(module);
-  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  const IMAGE_DATA_DIRECTORY& dir = NtHeaders(module)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
   auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
   auto names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
   auto ordinals = reinterpret_cast<const WORD*>(base + exports->AddressOfNameOrdinals);
@@ -108,7 +111,9 @@ class ScratchFolder : public ::testing::Test {
     RemoveDirectoryW(folder_.c_str());
   }
   std::wstring Path(const wchar_t* name) const { return folder_ + L"\\" + name; }
-  static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  static bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
   void MakeFile(const std::wstring& path) {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -309,7 +314,8 @@ TEST(ShimPathFunctions, ChangeThePathInPlace) {
 TEST(ShimPathFunctions, StopAtTheSizeWhenTheBufferEndsAtUnmappedMemory) {
   SYSTEM_INFO info;
   GetSystemInfo(&info);
-  auto pages = static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * info.dwPageSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  auto pages =
+      static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * info.dwPageSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
   ASSERT_NE(pages, nullptr);
   DWORD old = 0;
   ASSERT_TRUE(VirtualProtect(pages + info.dwPageSize, info.dwPageSize, PAGE_NOACCESS, &old));
@@ -337,7 +343,8 @@ using ShimImporter = ScratchFolder;
 TEST_F(ShimImporter, LoadsAgainstTheShimAloneAndCallsItsExports) {
   HMODULE importer = LoadLibraryW(L"shim_importer.dll");
   ASSERT_NE(importer, nullptr) << GetLastError();
-  auto run_imports = reinterpret_cast<RunShimImportsFn>(reinterpret_cast<void*>(GetProcAddress(importer, "RunShimImports")));
+  auto run_imports =
+      reinterpret_cast<RunShimImportsFn>(reinterpret_cast<void*>(GetProcAddress(importer, "RunShimImports")));
   ASSERT_NE(run_imports, nullptr);
 
   ShimImportRun run{};
