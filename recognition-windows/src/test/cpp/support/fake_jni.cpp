@@ -99,6 +99,11 @@ template <class T>
 void getRegion(JNIEnv* env, jarray a, jsize start, jsize len, T* out) {
     touch(env);
     Env& e = E(env);
+    ++e.arrayRegionCopies;
+    if (e.failArrayRegion) {
+        e.raise("java/lang/OutOfMemoryError", "fake");
+        return;
+    }
     auto& v = elementsOf<T>(e.value(a));
     if (start < 0 || len < 0 || size_t(start) + size_t(len) > v.size()) {
         e.raise("java/lang/ArrayIndexOutOfBoundsException", "fake");

@@ -59,11 +59,13 @@ public:
     // Failures to stage: the JVM refusing elements or characters, or a class that cannot be found.
     bool failArrayElements = false;
     bool failStringChars = false;
+    bool failArrayRegion = false;  // Get*ArrayRegion raises instead of copying
     std::set<std::string> missingClasses;
 
     // What the natives did.
     int arrayElementGets = 0;
     int arrayElementReleases = 0;
+    int arrayRegionCopies = 0;
     std::vector<jint> releaseModes;
     int stringCharGets = 0;
     int stringCharReleases = 0;

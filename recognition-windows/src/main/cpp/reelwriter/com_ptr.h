@@ -1,0 +1,34 @@
+// Owner of one COM reference: Release()d when it goes out of scope or is reset.
+#pragma once
+
+#include <utility>
+
+namespace reelwriter {
+
+template <class T>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    ~ComPtr() { reset(); }
+
+    T* get() const { return ptr_; }
+    T* operator->() const { return ptr_; }
+    explicit operator bool() const { return ptr_ != nullptr; }
+    // For the out-parameter of a creating call; drops what was held before.
+    T** put() {
+        reset();
+        return &ptr_;
+    }
+    void reset() {
+        if (T* p = std::exchange(ptr_, nullptr)) {
+            p->Release();
+        }
+    }
+
+private:
+    T* ptr_ = nullptr;
+};
+
+}  // namespace reelwriter
