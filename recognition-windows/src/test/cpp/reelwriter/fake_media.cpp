@@ -28,9 +28,10 @@ struct State {
     bool held = false;
 };
 
+// Never destroyed: sessions still registered when the library unloads end after every static, and log.
 State& state() {
-    static State s;
-    return s;
+    static State* s = new State();
+    return *s;
 }
 
 thread_local int readBackDepth = 0;
@@ -54,6 +55,7 @@ void failAt(const std::string& call, int nth, HRESULT hresult, Failure how) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.staged[call] = Staged{nth, hresult, how};
+    s.calls[call] = 0;  // counted from now
 }
 
 HRESULT enter(const char* call) {

@@ -21,7 +21,7 @@ enum class Failure { Hresult, BadAlloc, NonStandard };
 // Forgets the log, the record, every staged failure and the gate; stand-in knobs go back to normal.
 void reset();
 
-// The nth (from 1) call of `call` (its platform name, e.g. "SetGUID", "AddStream") fails.
+// The nth (from 1) call of `call` from now on (its platform name, e.g. "SetGUID", "AddStream") fails.
 void failAt(const std::string& call, int nth, HRESULT hresult, Failure how = Failure::Hresult);
 
 // Counts one call of `call` and returns what a staged failure says (S_OK otherwise); throws for the

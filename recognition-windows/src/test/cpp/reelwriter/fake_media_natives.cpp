@@ -80,7 +80,9 @@ JNIEXPORT jbyteArray JNICALL Java_com_zunth_recognition_windows_video_FakeMediaF
     return out;
 }
 
+// Stand-in objects alive once the fake writer has dropped its own references to the last sample.
 JNIEXPORT jint JNICALL Java_com_zunth_recognition_windows_video_FakeMediaFoundation_liveObjects(JNIEnv*, jclass) {
+    fakemedia::dropKept();
     return standins::liveObjects();
 }
 
