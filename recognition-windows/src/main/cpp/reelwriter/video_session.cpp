@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <variant>
 
 #include "reelwriter/com_ptr.h"
 #include "reelwriter/mf_error.h"
@@ -13,6 +15,31 @@ constexpr UINT32 kProgressive = MFVideoInterlace_Progressive;
 constexpr UINT32 kH264MainProfile = eAVEncH264VProfile_Main;
 
 UINT64 packPair(uint32_t high, uint32_t low) { return (static_cast<UINT64>(high) << 32) | low; }
+
+// One attribute of a media type and the stage that sets it.
+struct TypeAttribute {
+    const char* stage;
+    const GUID& key;
+    std::variant<const GUID*, UINT32, UINT64> value;
+};
+
+// A new media type with `attributes` set in order; each failure names its stage.
+ComPtr<IMFMediaType> mediaType(const char* createStage, std::initializer_list<TypeAttribute> attributes) {
+    ComPtr<IMFMediaType> type;
+    throwIfFailed(MFCreateMediaType(type.put()), createStage);
+    for (const TypeAttribute& a : attributes) {
+        HRESULT hr = S_OK;
+        if (const GUID* const* guid = std::get_if<const GUID*>(&a.value)) {
+            hr = type->SetGUID(a.key, **guid);
+        } else if (const UINT32* number = std::get_if<UINT32>(&a.value)) {
+            hr = type->SetUINT32(a.key, *number);
+        } else {
+            hr = type->SetUINT64(a.key, std::get<UINT64>(a.value));
+        }
+        throwIfFailed(hr, a.stage);
+    }
+    return type;
+}
 
 bool formatIsValid(uint32_t width, uint32_t height, uint32_t fps, uint32_t bitrate) {
     return width != 0 && height != 0 && width % 2 == 0 && height % 2 == 0 && fps != 0 && bitrate != 0;
@@ -53,28 +80,27 @@ void VideoSession::start(const std::u16string& outputPath, uint32_t fps, uint32_
     const UINT64 squarePixels = packPair(1, 1);
 
     // Both media types are released when this returns: the writer keeps what it needs.
-    ComPtr<IMFMediaType> output;
-    throwIfFailed(MFCreateMediaType(output.put()), "output_type_create");
-    throwIfFailed(output->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video), "output_type_major");
-    throwIfFailed(output->SetGUID(MF_MT_SUBTYPE, MFVideoFormat_H264), "output_type_subtype");
-    throwIfFailed(output->SetUINT32(MF_MT_AVG_BITRATE, bitrate), "output_type_bitrate");
-    throwIfFailed(output->SetUINT32(MF_MT_INTERLACE_MODE, kProgressive), "output_type_interlace");
-    throwIfFailed(output->SetUINT32(MF_MT_MPEG2_PROFILE, kH264MainProfile), "output_type_profile");
-    throwIfFailed(output->SetUINT64(MF_MT_FRAME_SIZE, frameSize), "output_type_size");
-    throwIfFailed(output->SetUINT64(MF_MT_FRAME_RATE, frameRate), "output_type_fps");
-    throwIfFailed(output->SetUINT64(MF_MT_PIXEL_ASPECT_RATIO, squarePixels), "output_type_aspect");
+    ComPtr<IMFMediaType> output = mediaType("output_type_create",
+        {{"output_type_major", MF_MT_MAJOR_TYPE, &MFMediaType_Video},
+         {"output_type_subtype", MF_MT_SUBTYPE, &MFVideoFormat_H264},
+         {"output_type_bitrate", MF_MT_AVG_BITRATE, bitrate},
+         {"output_type_interlace", MF_MT_INTERLACE_MODE, kProgressive},
+         {"output_type_profile", MF_MT_MPEG2_PROFILE, kH264MainProfile},
+         {"output_type_size", MF_MT_FRAME_SIZE, frameSize},
+         {"output_type_fps", MF_MT_FRAME_RATE, frameRate},
+         {"output_type_aspect", MF_MT_PIXEL_ASPECT_RATIO, squarePixels}});
     throwIfFailed(sinkWriterAddStream(writer_, output.get(), &streamIndex_), "sink_writer_add_stream");
 
-    ComPtr<IMFMediaType> input;
-    throwIfFailed(MFCreateMediaType(input.put()), "input_type_create");
-    throwIfFailed(input->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video), "input_type_major");
-    throwIfFailed(input->SetGUID(MF_MT_SUBTYPE, MFVideoFormat_RGB32), "input_type_subtype");
-    throwIfFailed(input->SetUINT32(MF_MT_INTERLACE_MODE, kProgressive), "input_type_interlace");
-    // A positive stride: rows run top to bottom, as the host's pixel arrays do.
-    throwIfFailed(input->SetUINT32(MF_MT_DEFAULT_STRIDE, stride_), "input_type_stride");
-    throwIfFailed(input->SetUINT64(MF_MT_FRAME_SIZE, frameSize), "input_type_size");
-    throwIfFailed(input->SetUINT64(MF_MT_FRAME_RATE, frameRate), "input_type_fps");
-    throwIfFailed(input->SetUINT64(MF_MT_PIXEL_ASPECT_RATIO, squarePixels), "input_type_aspect");
+    // No bitrate and no profile: those describe the encoded stream only.
+    ComPtr<IMFMediaType> input = mediaType("input_type_create",
+        {{"input_type_major", MF_MT_MAJOR_TYPE, &MFMediaType_Video},
+         {"input_type_subtype", MF_MT_SUBTYPE, &MFVideoFormat_RGB32},
+         {"input_type_interlace", MF_MT_INTERLACE_MODE, kProgressive},
+         // A positive stride: rows run top to bottom, as the host's pixel arrays do.
+         {"input_type_stride", MF_MT_DEFAULT_STRIDE, stride_},
+         {"input_type_size", MF_MT_FRAME_SIZE, frameSize},
+         {"input_type_fps", MF_MT_FRAME_RATE, frameRate},
+         {"input_type_aspect", MF_MT_PIXEL_ASPECT_RATIO, squarePixels}});
     throwIfFailed(sinkWriterSetInputMediaType(writer_, streamIndex_, input.get()), "input_type_set");
 
     throwIfFailed(sinkWriterBeginWriting(writer_), "begin_writing");

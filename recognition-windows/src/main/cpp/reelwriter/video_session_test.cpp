@@ -61,6 +61,20 @@ std::string hex8(uint32_t value) {
     return text;
 }
 
+// Every attribute the fake read back, present or not, against what it should be.
+void expectType(const fakemedia::TypeRecord& actual, const fakemedia::TypeRecord& expected) {
+    EXPECT_EQ(actual.count, expected.count);
+    EXPECT_TRUE(actual.major == expected.major);
+    EXPECT_TRUE(actual.subtype == expected.subtype);
+    EXPECT_EQ(actual.bitrate, expected.bitrate);
+    EXPECT_EQ(actual.interlace, expected.interlace);
+    EXPECT_EQ(actual.profile, expected.profile);
+    EXPECT_EQ(actual.stride, expected.stride);
+    EXPECT_EQ(actual.frameSize, expected.frameSize);
+    EXPECT_EQ(actual.frameRate, expected.frameRate);
+    EXPECT_EQ(actual.aspect, expected.aspect);
+}
+
 struct Recorder : ::testing::Test {
     fakejni::Env jni;
 
@@ -138,28 +152,26 @@ TEST_F(Recorder, FormatOf640x480ReachesTheWriterWholeAndEndsInOrder) {
     EXPECT_EQ(rec.path, path);
     const UINT64 size = (UINT64{640} << 32) | 480, rate = (UINT64{30} << 32) | 1, square = (UINT64{1} << 32) | 1;
     ASSERT_TRUE(rec.output && rec.input);
-    const fakemedia::TypeRecord& out = *rec.output;
-    EXPECT_EQ(out.count, 8u);
-    EXPECT_TRUE(out.major == MFMediaType_Video);
-    EXPECT_TRUE(out.subtype == MFVideoFormat_H264);
-    EXPECT_EQ(out.bitrate, 4000000u);
-    EXPECT_EQ(out.interlace, 2u);
-    EXPECT_EQ(out.profile, 77u);
-    EXPECT_EQ(out.frameSize, size);
-    EXPECT_EQ(out.frameRate, rate);
-    EXPECT_EQ(out.aspect, square);
-    EXPECT_FALSE(out.stride);
-    const fakemedia::TypeRecord& in = *rec.input;
-    EXPECT_EQ(in.count, 7u);
-    EXPECT_TRUE(in.major == MFMediaType_Video);
-    EXPECT_TRUE(in.subtype == MFVideoFormat_RGB32);
-    EXPECT_EQ(in.interlace, 2u);
-    EXPECT_EQ(in.stride, 2560u);
-    EXPECT_EQ(in.frameSize, size);
-    EXPECT_EQ(in.frameRate, rate);
-    EXPECT_EQ(in.aspect, square);
-    EXPECT_FALSE(in.bitrate);
-    EXPECT_FALSE(in.profile);
+    expectType(*rec.output, {.count = 8,
+                             .major = MFMediaType_Video,
+                             .subtype = MFVideoFormat_H264,
+                             .bitrate = 4000000,
+                             .interlace = 2,
+                             .profile = 77,
+                             .stride = std::nullopt,
+                             .frameSize = size,
+                             .frameRate = rate,
+                             .aspect = square});
+    expectType(*rec.input, {.count = 7,
+                            .major = MFMediaType_Video,
+                            .subtype = MFVideoFormat_RGB32,
+                            .bitrate = std::nullopt,
+                            .interlace = 2,
+                            .profile = std::nullopt,
+                            .stride = 2560,
+                            .frameSize = size,
+                            .frameRate = rate,
+                            .aspect = square});
     EXPECT_EQ(rec.inputStream, fakemedia::kFakeStreamIndex);
 
     const std::vector<jint> ints = pattern(640 * 480);

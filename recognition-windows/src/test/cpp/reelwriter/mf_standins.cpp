@@ -178,19 +178,16 @@ HRESULT IMFSample::GetBufferByIndex(DWORD index, IMFMediaBuffer** buffer) {
     return S_OK;
 }
 
-HRESULT IMFSample::SetSampleTime(LONGLONG time) {
-    const HRESULT hr = fakemedia::enter("SetSampleTime");
-    if (SUCCEEDED(hr)) time_ = time;
+HRESULT IMFSample::setTime(const char* call, LONGLONG& field, LONGLONG value) {
+    const HRESULT hr = fakemedia::enter(call);
+    if (SUCCEEDED(hr)) field = value;
     return hr;
 }
+HRESULT IMFSample::SetSampleTime(LONGLONG time) { return setTime("SetSampleTime", time_, time); }
+HRESULT IMFSample::SetSampleDuration(LONGLONG duration) { return setTime("SetSampleDuration", duration_, duration); }
 HRESULT IMFSample::GetSampleTime(LONGLONG* time) {
     *time = time_;
     return S_OK;
-}
-HRESULT IMFSample::SetSampleDuration(LONGLONG duration) {
-    const HRESULT hr = fakemedia::enter("SetSampleDuration");
-    if (SUCCEEDED(hr)) duration_ = duration;
-    return hr;
 }
 HRESULT IMFSample::GetSampleDuration(LONGLONG* duration) {
     *duration = duration_;

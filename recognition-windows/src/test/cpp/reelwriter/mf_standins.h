@@ -124,6 +124,7 @@ public:
     HRESULT GetSampleDuration(LONGLONG* duration);
 
 private:
+    HRESULT setTime(const char* call, LONGLONG& field, LONGLONG value);
     std::vector<IMFMediaBuffer*> buffers_;
     LONGLONG time_ = 0;
     LONGLONG duration_ = 0;
