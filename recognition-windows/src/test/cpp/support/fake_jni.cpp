@@ -250,7 +250,7 @@ Env::Env() {
         touch(env);
         Env& e = E(env);
         ++e.stringCharGets;
-        if (e.failStringChars) {
+        if (e.failStringChars || e.value(s)->failChars) {
             e.raise("java/lang/OutOfMemoryError", "fake");
             return nullptr;
         }
@@ -268,7 +268,7 @@ Env::Env() {
         touch(env);
         Env& e = E(env);
         ++e.stringCharGets;
-        if (e.failStringChars) {
+        if (e.failStringChars || e.value(s)->failChars) {
             e.raise("java/lang/OutOfMemoryError", "fake");
             return nullptr;
         }
