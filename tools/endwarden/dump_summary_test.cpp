@@ -2,7 +2,9 @@
 // call and the release order of the four interfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -153,6 +155,14 @@ struct ScriptedEngine {
     }
 };
 
+std::vector<std::string> releasesIn(const std::vector<std::string>& calls) {
+    std::vector<std::string> r;
+    for (const std::string& c : calls) {
+        if (c.rfind("release", 0) == 0) r.push_back(c);
+    }
+    return r;
+}
+
 struct Summary : ::testing::Test {
     ScriptedEngine engine;
     std::string out;
@@ -166,13 +176,6 @@ struct Summary : ::testing::Test {
         engine.frames = {0x7FF610001A30ull, 0x1234, 0x7FFA00000010ull};
     }
     ExitCode run() { return SummarizeDump(engine.table(), u"C:\\dumps\\a.dmp", out); }
-    std::vector<std::string> releases() const {
-        std::vector<std::string> r;
-        for (const std::string& c : engine.calls) {
-            if (c.rfind("release", 0) == 0) r.push_back(c);
-        }
-        return r;
-    }
 };
 
 const std::vector<std::string> kAllReleases = {"releaseSystemObjects", "releaseSymbols", "releaseControl",
@@ -328,10 +331,7 @@ TEST_F(Summary, EveryFailingCallEndsAsItsCodeAndReleasesWhatWasObtained) {
         std::string text;
         EXPECT_EQ(SummarizeDump(e.table(), u"C:\\a.dmp", text), c.code);
         EXPECT_EQ(text, c.output);
-        std::vector<std::string> released;
-        for (const std::string& call : e.calls) {
-            if (call.rfind("release", 0) == 0) released.push_back(call);
-        }
+        const std::vector<std::string> released = releasesIn(e.calls);
         EXPECT_EQ(released, c.released);
         // Releases come last.
         ASSERT_GE(e.calls.size(), released.size());
@@ -352,7 +352,7 @@ TEST_F(Summary, EventThatIsNoUsableExceptionEndsWith7AndNoOutput) {
         EXPECT_EQ(run(), ExitCode::NoExceptionEvent);
         EXPECT_EQ(out, "");
     }
-    EXPECT_EQ(releases().size(), 4 * 4u);
+    EXPECT_EQ(releasesIn(engine.calls).size(), 4 * 4u);
 }
 
 }  // namespace

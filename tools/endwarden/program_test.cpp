@@ -30,6 +30,17 @@ uint64_t nowMs() {
     return endwarden::UnixMsFromFileTime((uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
 }
 
+std::string readFile(const std::wstring& path) {
+    HANDLE in = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string text;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(in, buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
+    CloseHandle(in);
+    return text;
+}
+
 struct Outcome {
     DWORD exitCode = 0xFFFFFFFF;
     std::string output;  // what the program wrote on standard output
@@ -59,29 +70,13 @@ Outcome run(const std::wstring& commandLine, const std::wstring& outputFile) {
         ADD_FAILURE() << "could not start " << std::string(commandLine.begin(), commandLine.end());
     }
     CloseHandle(out);
-    HANDLE in = CreateFileW(outputFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    char buf[4096];
-    DWORD got = 0;
-    while (in != INVALID_HANDLE_VALUE && ReadFile(in, buf, sizeof buf, &got, nullptr) && got > 0) {
-        outcome.output.append(buf, got);
-    }
-    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+    outcome.output = readFile(outputFile);
     DeleteFileW(outputFile.c_str());
     return outcome;
 }
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string readFile(const std::wstring& path) {
-    HANDLE in = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (in == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string text;
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(in, buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
-    CloseHandle(in);
-    return text;
-}
 
 void writeFile(const std::wstring& path, const std::string& text) {
     HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
