@@ -5,7 +5,7 @@ namespace endwarden {
 
 enum class ExitCode : int {
     Ok = 0,                  // watch ended (record written, marker gone, or the wait failed); summary printed
-    // 1 stays unused: it is what a crashing C runtime or a killed run may report.
+    // 1 is returned by neither mode and stays free.
     InvalidCommandLine = 2,  // also when the command line cannot be split
     ProcessNotOpened = 3,
     RecordNotWritten = 4,
