@@ -5,6 +5,9 @@
   --imports-only DLL ...    every imported DLL must be one of these (case-insensitive)
   --imports-required DLL .. each of these must be imported
   --no-import-function F .. none of these functions may be imported from any DLL
+  --import-functions DLL FILE  the functions imported from DLL must be exactly the names in FILE (a plain
+                            list or a .def file: '#'/';' comments and the LIBRARY/EXPORTS lines are skipped)
+  --subsystem gui|console   the binary's subsystem
   --print                   print what was read as JSON (for other checks)
 """
 import argparse
@@ -16,10 +19,13 @@ import sys
 
 def read_tables(objdump, binary):
     text = subprocess.run([objdump, "-p", binary], check=True, capture_output=True, text=True).stdout
-    tables = {"dll_name": None, "ordinal_base": None, "exports": [], "imports": {}}
+    tables = {"dll_name": None, "ordinal_base": None, "exports": [], "imports": {}, "subsystem": None}
     section = None
     current_dll = None
     for line in text.splitlines():
+        m = re.match(r"^Subsystem\s+[0-9a-fA-F]+\s+\((.*)\)", line)
+        if m:
+            tables["subsystem"] = m.group(1)
         if line.startswith("The Export Tables"):
             section = "exports-head"
             continue
@@ -59,7 +65,7 @@ def read_tables(objdump, binary):
                 tables["imports"].setdefault(current_dll, [])
                 continue
             if current_dll:
-                # "<vma> <hint> <name>"; objdump prints the hint column before the name.
+                # "<vma> <hint> <name>": objdump prints the hint before each imported name.
                 m = re.match(r"^\s+([0-9a-fA-F]+)\s+(?:\d+\s+)?(\S+)$", line)
                 if m and not line.strip().startswith("vma:"):
                     tables["imports"][current_dll].append(m.group(2))
@@ -82,6 +88,8 @@ def main():
     ap.add_argument("--imports-only", nargs="*")
     ap.add_argument("--imports-required", nargs="*", default=[])
     ap.add_argument("--no-import-function", nargs="*", default=[])
+    ap.add_argument("--import-functions", nargs=2, action="append", default=[], metavar=("DLL", "FILE"))
+    ap.add_argument("--subsystem", choices=["gui", "console"])
     ap.add_argument("--print", action="store_true")
     args = ap.parse_args()
 
@@ -111,6 +119,23 @@ def main():
         for d, names in t["imports"].items():
             if fn in names:
                 failures.append(f"{fn} imported from {d}")
+    for dll, path in args.import_functions:
+        with open(path) as f:
+            want = set()
+            for l in f:
+                l = l.strip()
+                if not l or l[0] in "#;" or l == "EXPORTS" or l.startswith("LIBRARY"):
+                    continue
+                want.add(l.split()[0])
+        have = set(t["imports"].get(dlls.get(dll.lower(), dll), []))
+        for n in sorted(want - have):
+            failures.append(f"{n} is not imported from {dll}")
+        for n in sorted(have - want):
+            failures.append(f"unexpected import {n} from {dll}")
+    if args.subsystem:
+        want = {"gui": "Windows GUI", "console": "Windows CUI"}[args.subsystem]
+        if t["subsystem"] != want:
+            failures.append(f"subsystem is {t['subsystem']}, not {want}")
     return report(args.binary, failures, f"{len(t['exports'])} exports, imports {sorted(t['imports'])}")
 
 

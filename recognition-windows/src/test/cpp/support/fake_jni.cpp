@@ -255,7 +255,7 @@ Env::Env() {
         touch(env);
         Env& e = E(env);
         ++e.stringCharGets;
-        if (e.failStringChars) {
+        if (e.failStringChars || e.value(s)->failChars) {
             e.raise("java/lang/OutOfMemoryError", "fake");
             return nullptr;
         }
@@ -273,7 +273,7 @@ Env::Env() {
         touch(env);
         Env& e = E(env);
         ++e.stringCharGets;
-        if (e.failStringChars) {
+        if (e.failStringChars || e.value(s)->failChars) {
             e.raise("java/lang/OutOfMemoryError", "fake");
             return nullptr;
         }

@@ -25,6 +25,7 @@ struct Value {
     std::vector<jdouble> doubles;
     std::vector<jlong> longs;
     std::u16string chars;             // String
+    bool failChars = false;           // String: the JVM refuses its characters (an error is raised)
     std::vector<Value*> elements;     // ObjectArray
     std::string className;            // Class, Object
     std::vector<jvalue> ctorArgs;     // Object made by NewObject
