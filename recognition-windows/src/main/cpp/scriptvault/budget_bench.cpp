@@ -1,6 +1,7 @@
 // Cost of the instruction budget on a tight Lua loop. BM_NoHook runs about `count` instructions of a bounded
 // loop with no hook; BM_Budget runs the same loop body unbounded until a budget of `count` stops it, so its
-// time holds the per-instruction hook cost and the firing of the budget. Both loops take two VM
+// time holds the per-instruction hook cost and the firing of the budget; BM_BudgetUnspent runs the bounded
+// loop under a budget it never reaches (the per-instruction cost alone). Every loop takes two VM
 // instructions per iteration (add, jump back).
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,7 @@ lua_State* stateWith(const std::string& source) {
     return L;
 }
 
-void BM_NoHook(benchmark::State& state) {
+void boundedLoop(benchmark::State& state, bool budget) {
     const int64_t count = state.range(0);
     lua_State* L = stateWith("local x = 0 for i = 1, " + std::to_string(count / 2) + " do x = x + 1 end return x");
     if (L == nullptr) {
@@ -30,6 +31,7 @@ void BM_NoHook(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
+        if (budget) scriptvault::setInstructionBudget(L, static_cast<int>(count * 2));
         lua_pushvalue(L, -1);
         if (lua_pcallk(L, 0, 1, 0, 0, nullptr) != LUA_OK) {
             state.SkipWithError("loop failed");
@@ -41,6 +43,9 @@ void BM_NoHook(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
     lua_close(L);
 }
+
+void BM_NoHook(benchmark::State& state) { boundedLoop(state, false); }
+void BM_BudgetUnspent(benchmark::State& state) { boundedLoop(state, true); }
 
 void BM_Budget(benchmark::State& state) {
     const int64_t count = state.range(0);
@@ -66,6 +71,7 @@ void BM_Budget(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_NoHook)->ArgName("count")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BudgetUnspent)->ArgName("count")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Budget)->ArgName("count")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

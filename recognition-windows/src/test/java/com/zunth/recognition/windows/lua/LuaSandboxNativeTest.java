@@ -130,10 +130,10 @@ class LuaSandboxNativeTest {
         long other = LuaScripts.sandboxed();
         try {
             String pair = eval(state, "local ms = native.now_ms() local s = os.clock() local ms2 = native.now_ms() "
-                    + "return string.format('%.6f %.6f %.6f', ms, s, ms2)");
+                    + "return string.format('%.9f %.9f %.9f', ms, s * 1000, ms2)");
             String[] v = pair.split(" ");
-            double ms = Double.parseDouble(v[0]), s = Double.parseDouble(v[1]), ms2 = Double.parseDouble(v[2]);
-            assertTrue(ms <= s * 1000 && s * 1000 <= ms2, pair);
+            double ms = Double.parseDouble(v[0]), clockMs = Double.parseDouble(v[1]), ms2 = Double.parseDouble(v[2]);
+            assertTrue(ms <= clockMs + 1e-6 && clockMs <= ms2 + 1e-6, "os.clock is native.now_ms / 1000: " + pair);
             busyWait(5);
             double later = Double.parseDouble(eval(other, "return string.format('%.6f', native.now_ms())"));
             assertTrue(later >= ms2 + 4, "one zero point for every state, and time moves: " + later + " " + ms2);
