@@ -66,16 +66,30 @@ template <> std::vector<jint>& elementsOf(Value* v) { return v->ints; }
 template <> std::vector<jfloat>& elementsOf(Value* v) { return v->floats; }
 template <> std::vector<jdouble>& elementsOf(Value* v) { return v->doubles; }
 
+// The first element of a region of an array, or null with the JVM's bounds error raised.
 template <class T>
-void setRegion(JNIEnv* env, jarray a, jsize start, jsize len, const T* in) {
+T* regionStart(JNIEnv* env, jarray a, jsize start, jsize len) {
     touch(env);
     Env& e = E(env);
     auto& v = elementsOf<T>(e.value(a));
     if (start < 0 || len < 0 || size_t(start) + size_t(len) > v.size()) {
         e.raise("java/lang/ArrayIndexOutOfBoundsException", "fake");
-        return;
+        return nullptr;
     }
-    std::memcpy(v.data() + start, in, sizeof(T) * len);
+    return v.data() + start;
+}
+
+template <class T>
+void setRegion(JNIEnv* env, jarray a, jsize start, jsize len, const T* in) {
+    if (T* at = regionStart<T>(env, a, start, len)) std::memcpy(at, in, sizeof(T) * len);
+}
+
+// A new array the test makes the JVM refuse (OutOfMemoryError pending).
+bool refuseNewArray(JNIEnv* env) {
+    touch(env);
+    Env& e = E(env);
+    if (e.failNewArrays) e.raise("java/lang/OutOfMemoryError", "fake");
+    return e.failNewArrays;
 }
 
 // The callbacks take two object arguments: record them and raise what the test staged.
@@ -119,14 +133,7 @@ void releaseElements(JNIEnv* env, jarray a, T* p, jint mode) {
 
 template <class T>
 void getRegion(JNIEnv* env, jarray a, jsize start, jsize len, T* out) {
-    touch(env);
-    Env& e = E(env);
-    auto& v = elementsOf<T>(e.value(a));
-    if (start < 0 || len < 0 || size_t(start) + size_t(len) > v.size()) {
-        e.raise("java/lang/ArrayIndexOutOfBoundsException", "fake");
-        return;
-    }
-    std::memcpy(out, v.data() + start, sizeof(T) * len);
+    if (const T* at = regionStart<T>(env, a, start, len)) std::memcpy(out, at, sizeof(T) * len);
 }
 
 }  // namespace
@@ -332,12 +339,8 @@ Env::Env() {
         return o;
     };
     t.NewObjectArray = [](JNIEnv* env, jsize n, jclass, jobject init) -> jobjectArray {
-        touch(env);
+        if (refuseNewArray(env)) return nullptr;
         Env& e = E(env);
-        if (e.failNewArrays) {
-            e.raise("java/lang/OutOfMemoryError", "fake");
-            return nullptr;
-        }
         Value* v = e.make(Kind::ObjectArray);
         v->elements.assign(size_t(n), e.value(init));
         return reinterpret_cast<jobjectArray>(v);
@@ -347,22 +350,10 @@ Env::Env() {
         E(env).value(a)->elements.at(size_t(i)) = E(env).value(o);
     };
     t.NewFloatArray = [](JNIEnv* env, jsize n) -> jfloatArray {
-        touch(env);
-        Env& e = E(env);
-        if (e.failNewArrays) {
-            e.raise("java/lang/OutOfMemoryError", "fake");
-            return nullptr;
-        }
-        return e.floatArray(std::vector<jfloat>(size_t(n)));
+        return refuseNewArray(env) ? nullptr : E(env).floatArray(std::vector<jfloat>(size_t(n)));
     };
     t.NewByteArray = [](JNIEnv* env, jsize n) -> jbyteArray {
-        touch(env);
-        Env& e = E(env);
-        if (e.failNewArrays) {
-            e.raise("java/lang/OutOfMemoryError", "fake");
-            return nullptr;
-        }
-        return e.byteArray(std::vector<jbyte>(size_t(n)));
+        return refuseNewArray(env) ? nullptr : E(env).byteArray(std::vector<jbyte>(size_t(n)));
     };
     t.SetFloatArrayRegion = [](JNIEnv* env, jfloatArray a, jsize s, jsize n, const jfloat* in) {
         setRegion(env, a, s, n, in);
