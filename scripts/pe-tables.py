@@ -9,6 +9,7 @@
                             list or a .def file: '#'/';' comments and the LIBRARY/EXPORTS lines are skipped)
   --subsystem gui|console   the binary's subsystem
   --print                   print what was read as JSON (for other checks)
+  --nm NM                   read a linux shared object's dynamic exports with NM instead (only --exports applies)
 """
 import argparse
 import json
@@ -80,6 +81,15 @@ def read_tables(objdump, binary):
     return tables
 
 
+def read_elf_exports(nm, binary):
+    text = subprocess.run([nm, "-D", "--defined-only", "--extern-only", binary], check=True, capture_output=True,
+                          text=True).stdout
+    names = [line.split()[-1] for line in text.splitlines() if len(line.split()) >= 3]
+    # The linker's own section-bound symbols are no exports of ours.
+    names = [n for n in names if n not in ("_init", "_fini", "_edata", "_end", "__bss_start")]
+    return {"dll_name": None, "ordinal_base": None, "exports": [{"name": n} for n in names], "imports": {}}
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--objdump", default="x86_64-w64-mingw32-objdump")
@@ -91,9 +101,10 @@ def main():
     ap.add_argument("--import-functions", nargs=2, action="append", default=[], metavar=("DLL", "FILE"))
     ap.add_argument("--subsystem", choices=["gui", "console"])
     ap.add_argument("--print", action="store_true")
+    ap.add_argument("--nm")
     args = ap.parse_args()
 
-    t = read_tables(args.objdump, args.binary)
+    t = read_elf_exports(args.nm, args.binary) if args.nm else read_tables(args.objdump, args.binary)
     if args.print:
         json.dump(t, sys.stdout, indent=1)
         print()

@@ -66,6 +66,42 @@ template <> std::vector<jint>& elementsOf(Value* v) { return v->ints; }
 template <> std::vector<jfloat>& elementsOf(Value* v) { return v->floats; }
 template <> std::vector<jdouble>& elementsOf(Value* v) { return v->doubles; }
 
+// The first element of a region of an array, or null with the JVM's bounds error raised.
+template <class T>
+T* regionStart(JNIEnv* env, jarray a, jsize start, jsize len) {
+    touch(env);
+    Env& e = E(env);
+    auto& v = elementsOf<T>(e.value(a));
+    if (start < 0 || len < 0 || size_t(start) + size_t(len) > v.size()) {
+        e.raise("java/lang/ArrayIndexOutOfBoundsException", "fake");
+        return nullptr;
+    }
+    return v.data() + start;
+}
+
+template <class T>
+void setRegion(JNIEnv* env, jarray a, jsize start, jsize len, const T* in) {
+    if (T* at = regionStart<T>(env, a, start, len)) std::memcpy(at, in, sizeof(T) * len);
+}
+
+// A new array the test makes the JVM refuse (OutOfMemoryError pending).
+bool refuseNewArray(JNIEnv* env) {
+    touch(env);
+    Env& e = E(env);
+    if (e.failNewArrays) e.raise("java/lang/OutOfMemoryError", "fake");
+    return e.failNewArrays;
+}
+
+// The callbacks take two object arguments: record them and raise what the test staged.
+void staticCall(JNIEnv* env, bool returnsBoolean, va_list args) {
+    touch(env);
+    Env& e = E(env);
+    jobject first = va_arg(args, jobject);
+    jobject second = va_arg(args, jobject);
+    e.staticCalls.push_back({returnsBoolean, first, second});
+    if (!e.staticCallThrows.empty()) e.raise(e.staticCallThrows, "thrown by the callback");
+}
+
 
 template <class T>
 T* getElements(JNIEnv* env, jarray a, jboolean* isCopy) {
@@ -97,19 +133,14 @@ void releaseElements(JNIEnv* env, jarray a, T* p, jint mode) {
 
 template <class T>
 void getRegion(JNIEnv* env, jarray a, jsize start, jsize len, T* out) {
-    touch(env);
     Env& e = E(env);
     ++e.arrayRegionCopies;
     if (e.failArrayRegion) {
+        touch(env);
         e.raise("java/lang/OutOfMemoryError", "fake");
         return;
     }
-    auto& v = elementsOf<T>(e.value(a));
-    if (start < 0 || len < 0 || size_t(start) + size_t(len) > v.size()) {
-        e.raise("java/lang/ArrayIndexOutOfBoundsException", "fake");
-        return;
-    }
-    std::memcpy(out, v.data() + start, sizeof(T) * len);
+    if (const T* at = regionStart<T>(env, a, start, len)) std::memcpy(out, at, sizeof(T) * len);
 }
 
 }  // namespace
@@ -159,6 +190,18 @@ Env::Env() {
     }
     slot_.env.functions = &table_;
     slot_.owner = this;
+    std::memset(&vmTable_, 0, sizeof vmTable_);
+    vmTable_.GetEnv = [](JavaVM* vm, void** out, jint) -> jint {
+        Env& e = *reinterpret_cast<VmSlot*>(vm)->owner;
+        if (e.getEnvResult != JNI_OK) {
+            *out = nullptr;
+            return e.getEnvResult;
+        }
+        *out = e.env();
+        return JNI_OK;
+    };
+    vmSlot_.vm.functions = &vmTable_;
+    vmSlot_.owner = this;
     JNINativeInterface_& t = table_;
 
     t.ExceptionCheck = [](JNIEnv* env) -> jboolean { return E(env).exceptionPending() ? JNI_TRUE : JNI_FALSE; };
@@ -289,7 +332,46 @@ Env::Env() {
     };
     t.NewStringUTF = [](JNIEnv* env, const char* utf) -> jstring {
         touch(env);
-        return E(env).string(fromModifiedUtf8(utf));
+        Env& e = E(env);
+        ++e.newStringUtfCalls;
+        if (e.failNewStringUtfFrom > 0 && e.newStringUtfCalls >= e.failNewStringUtfFrom) {
+            e.raise("java/lang/OutOfMemoryError", "fake");
+            return nullptr;
+        }
+        return e.string(fromModifiedUtf8(utf));
+    };
+    t.ExceptionDescribe = [](JNIEnv* env) { ++E(env).exceptionsDescribed; };
+    t.NewGlobalRef = [](JNIEnv* env, jobject o) -> jobject {
+        touch(env);
+        return o;
+    };
+    t.NewObjectArray = [](JNIEnv* env, jsize n, jclass, jobject init) -> jobjectArray {
+        if (refuseNewArray(env)) return nullptr;
+        Env& e = E(env);
+        Value* v = e.make(Kind::ObjectArray);
+        v->elements.assign(size_t(n), e.value(init));
+        return reinterpret_cast<jobjectArray>(v);
+    };
+    t.SetObjectArrayElement = [](JNIEnv* env, jobjectArray a, jsize i, jobject o) {
+        touch(env);
+        E(env).value(a)->elements.at(size_t(i)) = E(env).value(o);
+    };
+    t.NewFloatArray = [](JNIEnv* env, jsize n) -> jfloatArray {
+        return refuseNewArray(env) ? nullptr : E(env).floatArray(std::vector<jfloat>(size_t(n)));
+    };
+    t.NewByteArray = [](JNIEnv* env, jsize n) -> jbyteArray {
+        return refuseNewArray(env) ? nullptr : E(env).byteArray(std::vector<jbyte>(size_t(n)));
+    };
+    t.SetFloatArrayRegion = [](JNIEnv* env, jfloatArray a, jsize s, jsize n, const jfloat* in) {
+        setRegion(env, a, s, n, in);
+    };
+    t.SetByteArrayRegion = [](JNIEnv* env, jbyteArray a, jsize s, jsize n, const jbyte* in) {
+        setRegion(env, a, s, n, in);
+    };
+    t.CallStaticVoidMethodV = [](JNIEnv* env, jclass, jmethodID, va_list args) { staticCall(env, false, args); };
+    t.CallStaticBooleanMethodV = [](JNIEnv* env, jclass, jmethodID, va_list args) -> jboolean {
+        staticCall(env, true, args);
+        return E(env).staticBooleanResult;
     };
     t.NewString = [](JNIEnv* env, const jchar* chars, jsize n) -> jstring {
         touch(env);

@@ -62,6 +62,22 @@ public:
     bool failStringChars = false;
     bool failArrayRegion = false;  // Get*ArrayRegion raises instead of copying
     std::set<std::string> missingClasses;
+    // Allocation failures (each raises OutOfMemoryError): new arrays, and NewStringUTF from its Nth call on
+    // (counting from 1; 0 = never).
+    bool failNewArrays = false;
+    int failNewStringUtfFrom = 0;
+    int newStringUtfCalls = 0;
+
+    // Static method calls as received (the two object arguments of the callbacks), with what they answer.
+    struct StaticCall {
+        bool returnsBoolean;
+        jobject first;
+        jobject second;
+    };
+    std::vector<StaticCall> staticCalls;
+    jboolean staticBooleanResult = JNI_FALSE;
+    std::string staticCallThrows;  // class of an exception each static call raises; empty = none
+    int exceptionsDescribed = 0;
 
     // What the natives did.
     int arrayElementGets = 0;
@@ -86,7 +102,17 @@ public:
     static Env& of(JNIEnv* env) { return *reinterpret_cast<EnvSlot*>(env)->owner; }
     Value* make(Kind kind);
 
+    // A JavaVM whose GetEnv hands out this environment (or fails with `getEnvResult`).
+    JavaVM* vm() { return &vmSlot_.vm; }
+    jint getEnvResult = JNI_OK;
+
 private:
+    struct VmSlot {
+        JavaVM vm;
+        Env* owner;
+    };
+    VmSlot vmSlot_;
+    JNIInvokeInterface_ vmTable_;
     EnvSlot slot_;
     JNINativeInterface_ table_;
     std::deque<Value> values_;
