@@ -58,6 +58,7 @@ if(BUILD_TESTS)
   project_add_gtest(tableseer_pipeline_tests
     SOURCES
       ${ts}/preprocess/grid_test.cpp
+      ${ts}/preprocess/classify_test.cpp
       ${ts}/failure_points_armed.cpp
     LIBS tableseer_core)
 endif()
