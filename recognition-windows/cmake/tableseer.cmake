@@ -60,6 +60,7 @@ if(BUILD_TESTS)
       ${ts}/preprocess/grid_test.cpp
       ${ts}/preprocess/classify_test.cpp
       ${ts}/preprocess/regions_test.cpp
+      ${ts}/preprocess/merge_test.cpp
       ${ts}/failure_points_armed.cpp
     LIBS tableseer_core)
 endif()
