@@ -62,6 +62,7 @@ if(BUILD_TESTS)
       ${ts}/preprocess/regions_test.cpp
       ${ts}/preprocess/merge_test.cpp
       ${ts}/preprocess/tracker_test.cpp
+      ${ts}/preprocess/pipeline_test.cpp
       ${ts}/failure_points_armed.cpp
     LIBS tableseer_core)
 endif()
