@@ -66,3 +66,9 @@ if(BUILD_TESTS)
       ${ts}/failure_points_armed.cpp
     LIBS tableseer_core)
 endif()
+
+# The update against a floor that only reads the sample pixels: scripts/bench.sh tableseer_preprocess_bench
+if(BUILD_BENCHMARKS AND NOT WIN32)
+  add_executable(tableseer_preprocess_bench ${ts}/preprocess/preprocess_bench.cpp ${ts}/failure_points_off.cpp)
+  target_link_libraries(tableseer_preprocess_bench PRIVATE tableseer_core benchmark::benchmark)
+endif()
