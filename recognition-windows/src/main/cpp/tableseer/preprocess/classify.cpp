@@ -157,18 +157,11 @@ void markStaleCells(ActiveRegionSession& s, const PreprocessUpdateConfig& config
             const int32_t cell = s.searchQueue[head];
             s.componentCells.push_back(cell);
             if (s.cellAccumulatedMs[cell] > config.staleAfterMs) overStale = true;
-            const int32_t r = cell / columns;
-            const int32_t c = cell % columns;
-            for (int32_t nr = r - 1; nr <= r + 1; ++nr) {
-                if (nr < 0 || nr >= rows) continue;
-                for (int32_t nc = c - 1; nc <= c + 1; ++nc) {
-                    if (nc < 0 || nc >= columns || (nr == r && nc == c)) continue;
-                    const int32_t neighbour = nr * columns + nc;
-                    if (s.cellTimerActive[neighbour] == 0 || s.cellVisitMark[neighbour] == stamp) continue;
-                    s.cellVisitMark[neighbour] = stamp;
-                    s.searchQueue.push_back(neighbour);
-                }
-            }
+            forEachAdjacentCell(s, cell, [&](int32_t neighbour) {
+                if (s.cellTimerActive[neighbour] == 0 || s.cellVisitMark[neighbour] == stamp) return;
+                s.cellVisitMark[neighbour] = stamp;
+                s.searchQueue.push_back(neighbour);
+            });
         }
         if (!overStale) continue;
         for (const int32_t cell : s.componentCells) {

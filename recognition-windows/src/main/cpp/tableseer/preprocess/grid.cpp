@@ -27,29 +27,6 @@ bool sameFirstNine(const ColorRule& r, const ColorRule& pattern) {
            r.minDominance == pattern.minDominance;
 }
 
-ColorRule darkPattern() {
-    ColorRule r;
-    r.c0Max = 75;
-    r.c1Max = 75;
-    r.c2Max = 75;
-    r.maxSpread = 45;
-    r.dominantChannel = -1;
-    r.minDominance = -1;
-    return r;
-}
-
-ColorRule redPattern() {
-    ColorRule r;
-    r.c0Min = 140;
-    r.c0Max = 255;
-    r.c1Max = 100;
-    r.c2Max = 110;
-    r.maxSpread = -1;
-    r.dominantChannel = 0;
-    r.minDominance = 45;
-    return r;
-}
-
 double clamp01(double v) {
     if (v > 1) return 1;
     if (v >= 0) return v;
@@ -94,11 +71,10 @@ bool matchesAnyColorRule(CellPixel pixel, const PreprocessUpdateConfig& config) 
 
 bool specialFastPathApplies(const PreprocessUpdateConfig& config) {
     if (!config.specialEnabled || config.specialRules.size() != 2) return false;
-    static const ColorRule dark = darkPattern();
-    static const ColorRule red = redPattern();
     const ColorRule& a = config.specialRules[0];
     const ColorRule& b = config.specialRules[1];
-    return (sameFirstNine(a, dark) && sameFirstNine(b, red)) || (sameFirstNine(a, red) && sameFirstNine(b, dark));
+    return (sameFirstNine(a, kDarkSpecialPattern) && sameFirstNine(b, kRedSpecialPattern)) ||
+           (sameFirstNine(a, kRedSpecialPattern) && sameFirstNine(b, kDarkSpecialPattern));
 }
 
 PixelRect normalizedBoxToRect(const NormalizedBox& box, int32_t width, int32_t height) {
@@ -143,19 +119,7 @@ void layoutSampleGrid(ActiveRegionSession& s, int32_t width, int32_t height, int
 
     // The session claims no grid until every array fits the new one: a lay-out that runs out of memory
     // leaves it as after a reset, and the next update lays out afresh.
-    s.frameWidth = 0;
-    s.frameHeight = 0;
-    s.frameStride = 0;
-    s.gridColumns = 0;
-    s.gridRows = 0;
-    s.nextTrackNumber = 1;
-    s.visitStamp = 1;
-    s.lastTimeMs = 0;
-    s.exclusionRects.clear();
-    s.tracks.clear();
-    s.timerActiveCells.clear();
-    s.searchQueue.clear();
-    s.componentCells.clear();
+    resetSession(s);
 
     const size_t cells = static_cast<size_t>(static_cast<int64_t>(columns) * rows);
     zeroFill(s.cellX, cells);
@@ -174,6 +138,7 @@ void layoutSampleGrid(ActiveRegionSession& s, int32_t width, int32_t height, int
     zeroFill(s.cellAccumulatedMs, cells);
     zeroFill(s.cellHoldMs, cells);
     zeroFill(s.cellVisitMark, cells);
+    // The searches then fill their lists without growing them.
     s.searchQueue.reserve(cells);
     s.componentCells.reserve(cells);
     s.timerActiveCells.reserve(cells);
