@@ -52,6 +52,7 @@ struct Painter {
 // The frames that one scene alternates between (a single frame for the static scenes).
 std::vector<TestFrame> sceneFrames(Scene scene, Size size) {
     std::vector<TestFrame> frames;
+    frames.reserve(2);  // the painters hold on to the frames
     frames.emplace_back(size.width, size.height);
     Painter p{frames[0], size.width / 1920};
     switch (scene) {
