@@ -52,3 +52,23 @@ if(BUILD_TESTS)
 endif()
 
 # ---- further stages and scans: add their sources and test programs below, each in a block of its own ----
+
+# Preprocessing pipeline stages: grid, cell state, regions, merge and tracker.
+if(BUILD_TESTS)
+  project_add_gtest(tableseer_pipeline_tests
+    SOURCES
+      ${ts}/preprocess/grid_test.cpp
+      ${ts}/preprocess/classify_test.cpp
+      ${ts}/preprocess/regions_test.cpp
+      ${ts}/preprocess/merge_test.cpp
+      ${ts}/preprocess/tracker_test.cpp
+      ${ts}/preprocess/pipeline_test.cpp
+      ${ts}/failure_points_armed.cpp
+    LIBS tableseer_core)
+endif()
+
+# The update against a floor that only reads the sample pixels: scripts/bench.sh tableseer_preprocess_bench
+if(BUILD_BENCHMARKS AND NOT WIN32)
+  add_executable(tableseer_preprocess_bench ${ts}/preprocess/preprocess_bench.cpp ${ts}/failure_points_off.cpp)
+  target_link_libraries(tableseer_preprocess_bench PRIVATE tableseer_core benchmark::benchmark)
+endif()
