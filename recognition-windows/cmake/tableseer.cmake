@@ -52,3 +52,13 @@ if(BUILD_TESTS)
 endif()
 
 # ---- further stages and scans: add their sources and test programs below, each in a block of its own ----
+
+# Ring scan with its circle fit, and the three on-demand scans of the last update's cells.
+target_sources(tableseer_core PRIVATE
+  ${ts}/preprocess/circle_fit.cpp)
+if(BUILD_TESTS)
+  project_add_gtest(tableseer_scan_tests
+    SOURCES
+      ${ts}/preprocess/circle_fit_test.cpp
+    LIBS tableseer_core native_test_support)
+endif()
