@@ -13,12 +13,13 @@ mkdir -p "$(dirname "$prefix")"
 
 case "$action" in
   up)
+    # Wine's processes must not inherit the lock's descriptor (a persistent server would hold it for good).
     exec 9>"$prefix.lock"
     flock 9
     if [ ! -f "$prefix/.bench-ready" ]; then
       rm -rf "$prefix"
-      wineboot -i </dev/null >/dev/null 2>&1 || true
-      wineserver -w
+      wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
+      wineserver -w 9>&-
       reg=$(mktemp --suffix=.reg)
       cat >"$reg" <<'REG'
 REGEDIT4
@@ -29,11 +30,12 @@ REGEDIT4
 [HKEY_CURRENT_USER\Software\Wine\WineDbg]
 "ShowCrashDialog"=dword:00000000
 REG
-      wine regedit /S "$(winepath -w "$reg")" </dev/null >/dev/null 2>&1
-      wineserver -w
+      wine regedit /S "$(winepath -w "$reg" 9>&-)" </dev/null >/dev/null 2>&1 9>&-
+      wineserver -w 9>&-
       rm -f "$reg"
       touch "$prefix/.bench-ready"
     fi
+    exec 9>&-
     # A persistent server makes each later launch cost a fraction of a second; exit 2 = already running.
     wineserver -p </dev/null >/dev/null 2>&1 || [ $? -eq 2 ]
     wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
