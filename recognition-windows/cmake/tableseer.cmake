@@ -53,6 +53,16 @@ endif()
 
 # ---- further stages and scans: add their sources and test programs below, each in a block of its own ----
 
+# Preprocessing pipeline stages: grid, cell state, regions, merge and tracker.
+if(BUILD_TESTS)
+  project_add_gtest(tableseer_pipeline_tests
+    SOURCES
+      ${ts}/preprocess/grid_test.cpp
+      ${ts}/preprocess/classify_test.cpp
+      ${ts}/failure_points_armed.cpp
+    LIBS tableseer_core)
+endif()
+
 # Ring scan with its circle fit, and the three on-demand scans of the last update's cells.
 target_sources(tableseer_core PRIVATE
   ${ts}/preprocess/circle_fit.cpp)

@@ -1,10 +1,347 @@
-// Sampling grid, colour rules and cell counts. The lay-out is not built yet: the session keeps no grid.
+// Sampling grid, colour rules and cell counts.
+#include <algorithm>
+#include <cmath>
+
+#include "../failure_points.h"
+#include "cells.h"
 #include "stages.h"
 
 namespace tableseer {
 
-void layoutSampleGrid(ActiveRegionSession&, int32_t, int32_t, int32_t, int32_t) {}
+namespace {
 
-void buildRowPrefixSums(ActiveRegionSession&) {}
+int32_t roundedToInt(double v) { return static_cast<int32_t>(std::round(v)); }
+
+int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return std::min(std::max(v, lo), hi); }
+
+int32_t spreadOf(CellPixel p) {
+    const int32_t hi = std::max({p.b0, p.b1, p.b2});
+    const int32_t lo = std::min({p.b0, p.b1, p.b2});
+    return hi - lo;
+}
+
+bool withinBounds(int32_t value, int32_t minBound, int32_t maxBound) {
+    if (minBound != ColorRule::kUnsetBound && value < minBound) return false;
+    if (maxBound != ColorRule::kUnsetBound && value > maxBound) return false;
+    return true;
+}
+
+bool sameFirstNine(const ColorRule& r, const ColorRule& pattern) {
+    return r.c0Min == pattern.c0Min && r.c0Max == pattern.c0Max && r.c1Min == pattern.c1Min &&
+           r.c1Max == pattern.c1Max && r.c2Min == pattern.c2Min && r.c2Max == pattern.c2Max &&
+           r.maxSpread == pattern.maxSpread && r.dominantChannel == pattern.dominantChannel &&
+           r.minDominance == pattern.minDominance;
+}
+
+ColorRule darkPattern() {
+    ColorRule r;
+    r.c0Max = 75;
+    r.c1Max = 75;
+    r.c2Max = 75;
+    r.maxSpread = 45;
+    r.dominantChannel = -1;
+    r.minDominance = -1;
+    return r;
+}
+
+ColorRule redPattern() {
+    ColorRule r;
+    r.c0Min = 140;
+    r.c0Max = 255;
+    r.c1Max = 100;
+    r.c2Max = 110;
+    r.maxSpread = -1;
+    r.dominantChannel = 0;
+    r.minDominance = 45;
+    return r;
+}
+
+double clamp01(double v) {
+    if (v > 1) return 1;
+    if (v >= 0) return v;
+    return 0;  // negative and not-a-number
+}
+
+// Each per-cell array gets n zero entries.
+template <typename T>
+void zeroFill(std::vector<T>& v, size_t n) {
+    v.assign(n, T{});
+}
+
+}  // namespace
+
+bool matchesColorRule(CellPixel p, const ColorRule& rule) {
+    const int32_t b[3] = {p.b0, p.b1, p.b2};
+    if (b[0] < rule.c0Min || b[0] > rule.c0Max || b[1] < rule.c1Min || b[1] > rule.c1Max || b[2] < rule.c2Min ||
+        b[2] > rule.c2Max) {
+        return false;
+    }
+    if (rule.maxSpread >= 0 && spreadOf(p) > rule.maxSpread) return false;
+    if (rule.dominantChannel >= 0 && rule.dominantChannel <= 2 && rule.minDominance >= 0) {
+        const int32_t dominant = b[rule.dominantChannel];
+        const int32_t others = std::max(b[(rule.dominantChannel + 1) % 3], b[(rule.dominantChannel + 2) % 3]);
+        if (dominant - others < rule.minDominance) return false;
+    }
+    return withinBounds(b[0] - b[1], rule.d01Min, rule.d01Max) && withinBounds(b[0] - b[2], rule.d02Min, rule.d02Max) &&
+           withinBounds(b[1] - b[2], rule.d12Min, rule.d12Max);
+}
+
+bool anyRuleMatches(const std::vector<ColorRule>& rules, CellPixel pixel) {
+    for (const ColorRule& rule : rules) {
+        if (matchesColorRule(pixel, rule)) return true;
+    }
+    return false;
+}
+
+bool matchesAnyColorRule(CellPixel pixel, const PreprocessUpdateConfig& config) {
+    if (!config.specialEnabled || config.specialRules.empty()) return false;
+    return anyRuleMatches(config.specialRules, pixel);
+}
+
+bool isPlainWhite(CellPixel p) { return p.b0 > 180 && p.b1 > 180 && p.b2 > 180 && spreadOf(p) <= 30; }
+
+bool isWhitePixel(CellPixel pixel, const PreprocessUpdateConfig& config) {
+    return isPlainWhite(pixel) || anyRuleMatches(config.whiteRules, pixel);
+}
+
+bool isLightGreyTone(CellPixel p) {
+    const int32_t d01 = p.b0 - p.b1;
+    const int32_t d02 = p.b0 - p.b2;
+    const int32_t d12 = p.b1 - p.b2;
+    return p.b0 >= 108 && p.b0 <= 221 && p.b1 >= 108 && p.b1 <= 220 && p.b2 >= 108 && p.b2 <= 218 &&
+           spreadOf(p) <= 24 && d01 >= -13 && d01 <= 13 && d02 >= -8 && d02 <= 20 && d12 >= -8 && d12 <= 15;
+}
+
+bool isDarkSpecialPixel(CellPixel p) { return p.b0 <= 75 && p.b1 <= 75 && p.b2 <= 75 && spreadOf(p) <= 45; }
+
+bool isRedSpecialPixel(CellPixel p) {
+    return p.b0 >= 140 && p.b1 <= 100 && p.b2 <= 110 && p.b0 - std::max(p.b1, p.b2) >= 45;
+}
+
+bool specialFastPathApplies(const PreprocessUpdateConfig& config) {
+    if (!config.specialEnabled || config.specialRules.size() != 2) return false;
+    static const ColorRule dark = darkPattern();
+    static const ColorRule red = redPattern();
+    const ColorRule& a = config.specialRules[0];
+    const ColorRule& b = config.specialRules[1];
+    return (sameFirstNine(a, dark) && sameFirstNine(b, red)) || (sameFirstNine(a, red) && sameFirstNine(b, dark));
+}
+
+PixelRect normalizedBoxToRect(const NormalizedBox& box, int32_t width, int32_t height) {
+    const double w = width;
+    const double h = height;
+    PixelRect r;
+    r.left = clampInt(static_cast<int32_t>(std::floor(clamp01(box.x) * w)), 0, width);
+    r.top = clampInt(static_cast<int32_t>(std::floor(clamp01(box.y) * h)), 0, height);
+    r.right = clampInt(static_cast<int32_t>(std::ceil(clamp01(box.x + box.width) * w)), 0, width);
+    r.bottom = clampInt(static_cast<int32_t>(std::ceil(clamp01(box.y + box.height) * h)), 0, height);
+    return r;
+}
+
+std::vector<PixelRect> normalizedBoxesToRects(const std::vector<NormalizedBox>& boxes, int32_t width, int32_t height) {
+    std::vector<PixelRect> rects;
+    for (const NormalizedBox& box : boxes) {
+        const PixelRect r = normalizedBoxToRect(box, width, height);
+        if (r.right > r.left && r.bottom > r.top) rects.push_back(r);
+    }
+    return rects;
+}
+
+void layoutSampleGrid(ActiveRegionSession& s, int32_t width, int32_t height, int32_t stride, int32_t gridCells) {
+    const int32_t longSide = std::max(width, height);
+    const int32_t shortSide = std::min(width, height);
+    const int32_t n = std::max(std::min(gridCells, longSide), 1);
+    const int32_t shortCount =
+        std::max(roundedToInt(static_cast<double>(shortSide) / static_cast<double>(longSide) * n), 1);
+    int32_t columns = 0;
+    int32_t rows = 0;
+    if (width >= height) {
+        columns = std::min(n, width);
+        rows = std::min(shortCount, height);
+    } else {
+        columns = std::min(shortCount, width);
+        rows = std::min(n, height);
+    }
+    if (width == s.frameWidth && height == s.frameHeight && stride == s.frameStride && columns == s.gridColumns &&
+        rows == s.gridRows) {
+        return;
+    }
+
+    // The session claims no grid until every array fits the new one: a lay-out that runs out of memory
+    // leaves it as after a reset, and the next update lays out afresh.
+    s.frameWidth = 0;
+    s.frameHeight = 0;
+    s.frameStride = 0;
+    s.gridColumns = 0;
+    s.gridRows = 0;
+    s.nextTrackNumber = 1;
+    s.visitStamp = 1;
+    s.lastTimeMs = 0;
+    s.exclusionRects.clear();
+    s.tracks.clear();
+    s.timerActiveCells.clear();
+    s.searchQueue.clear();
+    s.componentCells.clear();
+
+    const size_t cells = static_cast<size_t>(static_cast<int64_t>(columns) * rows);
+    zeroFill(s.cellX, cells);
+    zeroFill(s.cellY, cells);
+    zeroFill(s.cellByteOffset, cells);
+    zeroFill(s.cellC0, cells);
+    zeroFill(s.cellC1, cells);
+    zeroFill(s.cellC2, cells);
+    zeroFill(s.cellWhite, cells);
+    zeroFill(s.cellLightGrey, cells);
+    failurePoint("layout.cells");
+    zeroFill(s.cellSpecial, cells);
+    zeroFill(s.cellTimerActive, cells);
+    zeroFill(s.cellStale, cells);
+    zeroFill(s.cellExcluded, cells);
+    zeroFill(s.cellAccumulatedMs, cells);
+    zeroFill(s.cellHoldMs, cells);
+    zeroFill(s.cellVisitMark, cells);
+    s.searchQueue.reserve(cells);
+    s.componentCells.reserve(cells);
+    s.timerActiveCells.reserve(cells);
+
+    const double cellWidth = std::max(static_cast<double>(width) / columns, 1.0);
+    const double cellHeight = std::max(static_cast<double>(height) / rows, 1.0);
+    for (int32_t i = 0; i < rows; ++i) {
+        const int32_t y = clampInt(roundedToInt((i + 0.5) * cellHeight - 0.5), 0, height - 1);
+        const double shift = (i % 2 == 1) ? 0.5 * cellWidth : 0.0;
+        for (int32_t j = 0; j < columns; ++j) {
+            const int32_t x = clampInt(roundedToInt(((j + 0.5) * cellWidth - 0.5) + shift), 0, width - 1);
+            const size_t cell = static_cast<size_t>(i) * columns + j;
+            s.cellX[cell] = x;
+            s.cellY[cell] = y;
+            s.cellByteOffset[cell] = static_cast<int64_t>(stride) * y + 4 * static_cast<int64_t>(x);
+        }
+    }
+
+    s.frameWidth = width;
+    s.frameHeight = height;
+    s.frameStride = stride;
+    s.gridColumns = columns;
+    s.gridRows = rows;
+}
+
+void buildRowPrefixSums(ActiveRegionSession& s) {
+    const size_t columns = static_cast<size_t>(std::max(s.gridColumns, 0));
+    const size_t rows = static_cast<size_t>(std::max(s.gridRows, 0));
+    const size_t entries = rows * (columns + 1);
+    s.nonExcludedPrefix.resize(entries);
+    s.whitePrefix.resize(entries);
+    s.specialPrefix.resize(entries);
+    if (columns == 0 || rows == 0) return;
+    for (size_t r = 0; r < rows; ++r) {
+        const size_t base = r * (columns + 1);
+        int32_t nonExcluded = 0;
+        int32_t white = 0;
+        int32_t special = 0;
+        s.nonExcludedPrefix[base] = 0;
+        s.whitePrefix[base] = 0;
+        s.specialPrefix[base] = 0;
+        for (size_t c = 0; c < columns; ++c) {
+            const size_t cell = r * columns + c;
+            if (s.cellExcluded[cell] == 0) {
+                ++nonExcluded;
+                if (s.cellWhite[cell] != 0) ++white;
+                if (s.cellSpecial[cell] != 0) ++special;
+            }
+            s.nonExcludedPrefix[base + c + 1] = nonExcluded;
+            s.whitePrefix[base + c + 1] = white;
+            s.specialPrefix[base + c + 1] = special;
+        }
+    }
+}
+
+int32_t countCellsInRect(const ActiveRegionSession& s, const std::vector<int32_t>& table, const PixelRect& rect) {
+    if (s.gridColumns <= 0 || s.gridRows <= 0) return 0;
+    const size_t columns = static_cast<size_t>(s.gridColumns);
+    const size_t rows = static_cast<size_t>(s.gridRows);
+    // A table or grid left behind by a failed update belongs to another geometry: count nothing from it.
+    if (table.size() != rows * (columns + 1) || s.cellX.size() != rows * columns || s.cellY.size() != rows * columns) {
+        return 0;
+    }
+    // All cells of a row share one y, and y never decreases down the rows.
+    auto firstRowAtOrBelow = [&](int32_t y) {
+        size_t lo = 0;
+        size_t hi = rows;
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (s.cellY[mid * columns] < y) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        return lo;
+    };
+    const size_t r0 = firstRowAtOrBelow(rect.top);
+    const size_t r1 = firstRowAtOrBelow(rect.bottom);
+    if (r1 <= r0) return 0;
+    int32_t sum = 0;
+    for (size_t r = r0; r < r1; ++r) {
+        const int32_t* rowX = s.cellX.data() + r * columns;
+        const size_t c0 = static_cast<size_t>(std::lower_bound(rowX, rowX + columns, rect.left) - rowX);
+        const size_t c1 = static_cast<size_t>(std::lower_bound(rowX, rowX + columns, rect.right) - rowX);
+        if (c1 > c0) {
+            const size_t base = r * (columns + 1);
+            sum += table[base + c1] - table[base + c0];
+        }
+    }
+    return sum;
+}
+
+void bumpVisitStamp(ActiveRegionSession& s) {
+    const uint32_t stamp = static_cast<uint32_t>(s.visitStamp);
+    if (stamp == UINT32_MAX) {
+        std::fill(s.cellVisitMark.begin(), s.cellVisitMark.end(), 0);
+        s.visitStamp = 1;
+        return;
+    }
+    // Largest positive to most negative, as two's complement, without a signed overflow.
+    s.visitStamp = static_cast<int32_t>(stamp + 1u);
+}
+
+PixelRect cellExtentBox(const ActiveRegionSession& s, const CellExtents& e) {
+    const double halfWidth = static_cast<double>(s.frameWidth) / std::max(1, s.gridColumns) * 0.5;
+    const double halfHeight = static_cast<double>(s.frameHeight) / std::max(1, s.gridRows) * 0.5;
+    auto edge = [](double v, int32_t limit) {
+        const int32_t truncated = static_cast<int32_t>(v);
+        return std::max(std::min(truncated, limit), 0);
+    };
+    PixelRect r;
+    r.left = edge(std::floor(e.minX - halfWidth), s.frameWidth);
+    r.top = edge(std::floor(e.minY - halfHeight), s.frameHeight);
+    r.right = edge(std::ceil(e.maxX + halfWidth + 1), s.frameWidth);
+    r.bottom = edge(std::ceil(e.maxY + halfHeight + 1), s.frameHeight);
+    return r;
+}
+
+int32_t rectArea(const PixelRect& r) {
+    const int64_t w = static_cast<int64_t>(r.right) - r.left;
+    const int64_t h = static_cast<int64_t>(r.bottom) - r.top;
+    if (w <= 0 || h <= 0) return 0;
+    return static_cast<int32_t>(std::min<int64_t>(w * h, INT32_MAX));
+}
+
+int32_t rectIntersectionArea(const PixelRect& a, const PixelRect& b) {
+    const PixelRect overlap{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                            std::min(a.bottom, b.bottom)};
+    return rectArea(overlap);
+}
+
+double rectIoU(const PixelRect& a, const PixelRect& b) {
+    const int64_t inter = rectIntersectionArea(a, b);
+    const int64_t unionArea = static_cast<int64_t>(rectArea(a)) + rectArea(b) - inter;
+    if (unionArea <= 0) return 0;
+    return static_cast<double>(inter) / static_cast<double>(unionArea);
+}
+
+double rectContainment(const PixelRect& a, const PixelRect& b) {
+    const int32_t inter = rectIntersectionArea(a, b);
+    return static_cast<double>(inter) / std::max(1, std::min(rectArea(a), rectArea(b)));
+}
 
 }  // namespace tableseer

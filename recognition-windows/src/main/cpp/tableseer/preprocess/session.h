@@ -18,7 +18,8 @@ struct ActiveRegionSession {
     int32_t frameStride = 0;
     int32_t gridColumns = 0;
     int32_t gridRows = 0;
-    int32_t nextTrackNumber = 1;
+    // 64 bits: track ids never repeat within a process's life.
+    int64_t nextTrackNumber = 1;
     int32_t visitStamp = 1;
     int64_t lastTimeMs = 0;
     std::vector<int32_t> cellX;

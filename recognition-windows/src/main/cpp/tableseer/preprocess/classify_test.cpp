@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "cells.h"
+#include "stages.h"
+#include "test_frame.h"
+
+namespace tableseer {
+namespace {
+
+// A 4 × 4 frame gets one cell per pixel, so cell (r, c) samples pixel (c, r) on even rows.
+struct ClassifyFixture : ::testing::Test {
+    ActiveRegionSession s;
+    PreprocessUpdateConfig config;
+    TestFrame frame{4, 4};
+    std::vector<NormalizedBox> exclusions;
+    PreprocessStats stats;
+
+    void classify(int64_t timeMs) {
+        layoutSampleGrid(s, frame.width, frame.height, frame.stride, 4);
+        classifyCells(s, frame.data(), frame.width, frame.height, frame.stride, timeMs, config, exclusions, stats);
+    }
+};
+
+TEST_F(ClassifyFixture, WhiteThenHoldTimerSequence) {
+    config.whiteHoldMs = 500;
+    struct Step {
+        int64_t t;
+        bool white;
+        bool active;
+        double accumulated;
+        double hold;
+    };
+    std::vector<Step> steps;
+    for (int64_t t = 10000; t <= 11000; t += 100) steps.push_back({t, true, true, double(t - 10000), 0});
+    steps.push_back({11100, false, true, 1100, 400});
+    steps.push_back({11200, false, true, 1200, 300});
+    steps.push_back({11300, false, true, 1300, 200});
+    steps.push_back({11400, false, true, 1400, 100});
+    steps.push_back({11500, false, true, 1500, 0});
+    steps.push_back({11600, false, false, 0, 0});
+    for (const Step& step : steps) {
+        if (step.white) {
+            frame.white({0, 0, 1, 1});
+        } else {
+            frame.black({0, 0, 1, 1});
+        }
+        classify(step.t);
+        EXPECT_EQ(s.cellTimerActive[0], step.active ? 1 : 0) << step.t;
+        EXPECT_DOUBLE_EQ(s.cellAccumulatedMs[0], step.accumulated) << step.t;
+        EXPECT_DOUBLE_EQ(s.cellHoldMs[0], step.hold) << step.t;
+        EXPECT_EQ(s.timerActiveCells, step.active ? std::vector<int32_t>{0} : std::vector<int32_t>{}) << step.t;
+    }
+}
+
+TEST_F(ClassifyFixture, TimeGoingBackOrNotPositiveGivesNoElapsed) {
+    frame.white({0, 0, 1, 1});
+    struct Step {
+        int64_t t;
+        double accumulated;
+    };
+    const std::vector<Step> steps = {{1000, 0}, {1100, 100}, {900, 100}, {1000, 200}, {0, 200}, {100, 200}, {150, 250}};
+    for (const Step& step : steps) {
+        classify(step.t);
+        EXPECT_DOUBLE_EQ(s.cellAccumulatedMs[0], step.accumulated) << step.t;
+    }
+    EXPECT_EQ(s.lastTimeMs, 150);
+}
+
+TEST_F(ClassifyFixture, StaleCellsRestartOnlyAfterLeavingWhite) {
+    config.staleAfterMs = 5000;
+    config.shortStaleAfterMs = 3000;
+    frame.white({0, 0, 1, 1});
+    classify(1000);
+    classify(7000);
+    ASSERT_TRUE(stats.staleCheckNeeded);
+    markStaleCells(s, config);
+    EXPECT_EQ(s.cellStale[0], 1);
+    EXPECT_EQ(s.cellTimerActive[0], 0);
+    EXPECT_EQ(s.timerActiveCells, std::vector<int32_t>{0});  // stale cells stay listed, flag cleared
+    classify(7100);                                          // still white: still stale
+    EXPECT_EQ(s.cellStale[0], 1);
+    EXPECT_EQ(s.cellTimerActive[0], 0);
+    EXPECT_DOUBLE_EQ(s.cellAccumulatedMs[0], 0);
+    EXPECT_FALSE(stats.staleCheckNeeded);
+    frame.black({0, 0, 1, 1});
+    classify(7200);  // leaving white while stale starts no hold
+    EXPECT_EQ(s.cellTimerActive[0], 0);
+    EXPECT_DOUBLE_EQ(s.cellHoldMs[0], 0);
+    frame.white({0, 0, 1, 1});
+    classify(7300);
+    EXPECT_EQ(s.cellStale[0], 0);
+    EXPECT_EQ(s.cellTimerActive[0], 1);
+}
+
+TEST_F(ClassifyFixture, StalePassTakesLongCellsOfGroupsPastTheLimit) {
+    config.staleAfterMs = 5000;
+    config.shortStaleAfterMs = 3000;
+    classify(1000);
+    // Row 0: cells 0, 1, 2 connected with 5100, 3100, 2000 ms; cell 15 alone with 4000 ms.
+    const std::vector<std::pair<int32_t, double>> active = {{0, 5100}, {1, 3100}, {2, 2000}, {15, 4000}};
+    for (const auto& [cell, ms] : active) {
+        s.cellTimerActive[cell] = 1;
+        s.cellAccumulatedMs[cell] = ms;
+    }
+    markStaleCells(s, config);
+    EXPECT_EQ(s.cellStale[0], 1);
+    EXPECT_EQ(s.cellStale[1], 1);
+    EXPECT_EQ(s.cellStale[2], 0);
+    EXPECT_EQ(s.cellTimerActive[2], 1);
+    EXPECT_DOUBLE_EQ(s.cellAccumulatedMs[2], 2000);
+    EXPECT_EQ(s.cellStale[15], 0);
+    EXPECT_EQ(s.cellTimerActive[15], 1);
+}
+
+TEST_F(ClassifyFixture, ExclusionMaskClearsCellsAndReleasesThemAsFresh) {
+    frame.fill({0, 0, 4, 4}, 255, 255, 255);
+    classify(1000);
+    classify(1500);
+    EXPECT_DOUBLE_EQ(s.cellAccumulatedMs[5], 500);
+
+    exclusions = {{0, 0, 0.5, 0.5}};  // pixels 0..1 × 0..1
+    frame.fill({0, 0, 4, 4}, 10, 20, 30);
+    classify(1600);
+    EXPECT_EQ(s.exclusionRects, (std::vector<PixelRect>{{0, 0, 2, 2}}));
+    EXPECT_EQ(s.cellExcluded[0], 1);
+    EXPECT_EQ(s.cellWhite[0], 0);
+    EXPECT_EQ(s.cellTimerActive[0], 0);
+    EXPECT_DOUBLE_EQ(s.cellAccumulatedMs[0], 0);
+    EXPECT_EQ(s.cellC0[0], 255);  // an excluded cell keeps the bytes of its last included update
+    EXPECT_EQ(s.cellC0[3], 10);
+
+    // The same boxes leave the mask as it is.
+    s.cellExcluded[3] = 1;
+    classify(1700);
+    EXPECT_EQ(s.cellExcluded[3], 1);
+    s.cellExcluded[3] = 0;
+
+    // Released while white: counts as turning white.
+    exclusions.clear();
+    frame.fill({0, 0, 4, 4}, 255, 255, 255);
+    classify(1800);
+    EXPECT_EQ(s.cellExcluded[0], 0);
+    EXPECT_EQ(s.cellTimerActive[0], 1);
+    EXPECT_DOUBLE_EQ(s.cellAccumulatedMs[0], 100);  // from 0, plus this update's elapsed time
+
+    // A box that converts to an empty rectangle excludes nothing.
+    exclusions = {{0.5, 0, 0, 1}};
+    classify(1900);
+    EXPECT_TRUE(s.exclusionRects.empty());
+    EXPECT_EQ(s.cellExcluded[0], 0);
+}
+
+TEST_F(ClassifyFixture, ColourFlags) {
+    ColorRule bluish;
+    bluish.c0Max = 255;
+    bluish.c1Max = 255;
+    bluish.c2Min = 200;
+    bluish.c2Max = 255;
+    bluish.maxSpread = -1;
+    bluish.dominantChannel = -1;
+    config.whiteRules = {bluish};
+    ColorRule anyDark;
+    anyDark.c0Max = 40;
+    anyDark.c1Max = 40;
+    anyDark.c2Max = 40;
+    anyDark.maxSpread = -1;
+    anyDark.dominantChannel = -1;
+    config.specialRules = {anyDark};
+    frame.fill({0, 0, 1, 1}, 0, 0, 250);    // white by rule only
+    frame.fill({1, 0, 2, 1}, 150, 150, 150);  // light grey
+    classify(1000);
+    EXPECT_EQ(s.cellWhite[0], 1);
+    EXPECT_EQ(s.cellLightGrey[0], 1);
+    EXPECT_EQ(s.cellWhite[1], 0);
+    EXPECT_EQ(s.cellLightGrey[1], 1);
+    EXPECT_EQ(s.cellSpecial[2], 1);  // black, by the general rules
+    config.specialEnabled = false;
+    classify(1100);
+    for (uint8_t special : s.cellSpecial) EXPECT_EQ(special, 0);
+}
+
+TEST_F(ClassifyFixture, AbsentPixelsChangeNothing) {
+    classify(1000);
+    classifyCells(s, nullptr, 4, 4, 16, 2000, config, exclusions, stats);
+    EXPECT_EQ(s.lastTimeMs, 1000);
+    EXPECT_FALSE(stats.staleCheckNeeded);
+}
+
+}  // namespace
+}  // namespace tableseer

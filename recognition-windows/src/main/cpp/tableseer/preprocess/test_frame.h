@@ -1,0 +1,39 @@
+// Test helper: an RGBA frame in memory that tests paint with solid boxes.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "records.h"
+
+namespace tableseer {
+
+struct TestFrame {
+    int32_t width;
+    int32_t height;
+    int32_t stride;
+    std::vector<uint8_t> bytes;
+
+    TestFrame(int32_t w, int32_t h, uint8_t r = 0, uint8_t g = 0, uint8_t b = 0)
+        : width(w), height(h), stride(w * 4), bytes(static_cast<size_t>(w) * h * 4) {
+        fill({0, 0, w, h}, r, g, b);
+    }
+
+    void fill(PixelRect box, uint8_t r, uint8_t g, uint8_t b) {
+        for (int32_t y = std::max(box.top, 0); y < std::min(box.bottom, height); ++y) {
+            for (int32_t x = std::max(box.left, 0); x < std::min(box.right, width); ++x) {
+                uint8_t* p = bytes.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
+                p[0] = r;
+                p[1] = g;
+                p[2] = b;
+                p[3] = 255;
+            }
+        }
+    }
+    void white(PixelRect box) { fill(box, 255, 255, 255); }
+    void black(PixelRect box) { fill(box, 0, 0, 0); }
+    const uint8_t* data() const { return bytes.data(); }
+};
+
+}  // namespace tableseer
