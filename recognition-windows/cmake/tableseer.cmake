@@ -65,10 +65,16 @@ endif()
 
 # Ring scan with its circle fit, and the three on-demand scans of the last update's cells.
 target_sources(tableseer_core PRIVATE
-  ${ts}/preprocess/circle_fit.cpp)
+  ${ts}/preprocess/circle_fit.cpp
+  ${ts}/preprocess/hand_color_scan.cpp
+  ${ts}/preprocess/special_area_scan.cpp
+  ${ts}/preprocess/white_connections.cpp
+  ${ts}/preprocess/scan_results.cpp)
 if(BUILD_TESTS)
   project_add_gtest(tableseer_scan_tests
     SOURCES
       ${ts}/preprocess/circle_fit_test.cpp
+      ${ts}/preprocess/rings_test.cpp
+      ${TABLESEER_BOUNDARY} ${ts}/failure_points_armed.cpp
     LIBS tableseer_core native_test_support)
 endif()
