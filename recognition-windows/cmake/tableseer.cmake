@@ -75,6 +75,7 @@ if(BUILD_TESTS)
     SOURCES
       ${ts}/preprocess/circle_fit_test.cpp
       ${ts}/preprocess/rings_test.cpp
+      ${ts}/preprocess/scans_test.cpp
       ${TABLESEER_BOUNDARY} ${ts}/failure_points_armed.cpp
     LIBS tableseer_core native_test_support)
 endif()
