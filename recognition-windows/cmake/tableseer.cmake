@@ -59,6 +59,9 @@ if(BUILD_TESTS)
     SOURCES
       ${ts}/preprocess/grid_test.cpp
       ${ts}/preprocess/classify_test.cpp
+      ${ts}/preprocess/regions_test.cpp
+      ${ts}/preprocess/merge_test.cpp
+      ${ts}/preprocess/tracker_test.cpp
       ${ts}/failure_points_armed.cpp
     LIBS tableseer_core)
 endif()

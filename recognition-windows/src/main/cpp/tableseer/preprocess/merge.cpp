@@ -1,8 +1,66 @@
-// Region merge. Not built yet: candidates pass unchanged.
+// Region merge: overlapping, nested and side-by-side candidates join where the joined box stays dense.
+#include <algorithm>
+#include <cmath>
+
+#include "cells.h"
+#include "regions.h"
 #include "stages.h"
 
 namespace tableseer {
 
-void mergeRegions(ActiveRegionSession&, std::vector<RegionRecord>&, const PreprocessUpdateConfig&) {}
+int32_t mergeGapLimit(const ActiveRegionSession& s, const PreprocessUpdateConfig& config) {
+    if (s.gridColumns < 1) return config.mergeGapPx;
+    const double cellWidth = static_cast<double>(s.frameWidth) / s.gridColumns;
+    const double g = std::ceil(std::max(0, config.mergeGapCells) * cellWidth);
+    // A host value large enough to leave the int range saturates instead of overflowing.
+    const int32_t cells = g < static_cast<double>(INT32_MAX) ? static_cast<int32_t>(g) : INT32_MAX;
+    return std::max(config.mergeGapPx, cells);
+}
+
+int32_t horizontalGap(const PixelRect& a, const PixelRect& b) {
+    const int64_t gap = static_cast<int64_t>(std::max(a.left, b.left)) - std::min(a.right, b.right);
+    return static_cast<int32_t>(std::clamp<int64_t>(gap, 0, INT32_MAX));
+}
+
+double verticalOverlapRatio(const PixelRect& a, const PixelRect& b) {
+    const int64_t overlap = static_cast<int64_t>(std::min(a.bottom, b.bottom)) - std::max(a.top, b.top);
+    const int64_t heightA = std::max<int64_t>(0, static_cast<int64_t>(a.bottom) - a.top);
+    const int64_t heightB = std::max<int64_t>(0, static_cast<int64_t>(b.bottom) - b.top);
+    return static_cast<double>(std::max<int64_t>(0, overlap)) /
+           static_cast<double>(std::max<int64_t>(1, std::min(heightA, heightB)));
+}
+
+void mergeRegions(ActiveRegionSession& s, std::vector<RegionRecord>& candidates, const PreprocessUpdateConfig& config) {
+    if (candidates.empty()) return;
+    const int32_t gapLimit = mergeGapLimit(s, config);
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (size_t i = 0; i + 1 < candidates.size() && !merged; ++i) {
+            for (size_t j = i + 1; j < candidates.size(); ++j) {
+                RegionRecord& a = candidates[i];
+                const RegionRecord& b = candidates[j];
+                const bool joinable = rectIoU(a.box, b.box) >= config.mergeMinIoU ||
+                                      rectContainment(a.box, b.box) >= 0.9 ||
+                                      (horizontalGap(a.box, b.box) <= gapLimit &&
+                                       verticalOverlapRatio(a.box, b.box) >= config.mergeMinOverlap);
+                if (!joinable) continue;
+                const PixelRect u{std::min(a.box.left, b.box.left), std::min(a.box.top, b.box.top),
+                                  std::max(a.box.right, b.box.right), std::max(a.box.bottom, b.box.bottom)};
+                const int32_t nonExcluded = countNonExcludedCells(s, u);
+                const double density = static_cast<double>(countWhiteCells(s, u)) / std::max(1, nonExcluded);
+                if (density <= config.denseScore) continue;
+                a.box = u;
+                a.nonExcludedCells = nonExcluded;
+                a.specialCells = countSpecialCells(s, u);
+                a.score = density;
+                candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(j));
+                // Every merge starts the scan again from the first pair.
+                merged = true;
+                break;
+            }
+        }
+    }
+}
 
 }  // namespace tableseer

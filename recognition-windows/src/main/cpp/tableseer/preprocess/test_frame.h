@@ -1,4 +1,5 @@
-// Test helper: an RGBA frame in memory that tests paint with solid boxes.
+// Test helpers: an RGBA frame in memory that tests paint with solid boxes, and a grid whose cell flags
+// tests set by hand.
 #pragma once
 
 #include <algorithm>
@@ -6,6 +7,8 @@
 #include <vector>
 
 #include "records.h"
+#include "session.h"
+#include "stages.h"
 
 namespace tableseer {
 
@@ -34,6 +37,27 @@ struct TestFrame {
     void white(PixelRect box) { fill(box, 255, 255, 255); }
     void black(PixelRect box) { fill(box, 0, 0, 0); }
     const uint8_t* data() const { return bytes.data(); }
+};
+
+// A session whose cell flags the test sets by hand, then finishes as the classification would.
+struct GridSession {
+    ActiveRegionSession s;
+
+    GridSession(int32_t width, int32_t height, int32_t gridCells) {
+        layoutSampleGrid(s, width, height, width * 4, gridCells);
+    }
+    size_t cell(int32_t row, int32_t column) const { return size_t(row) * s.gridColumns + column; }
+    void activate(int32_t row, int32_t column, bool white) {
+        s.cellTimerActive[cell(row, column)] = 1;
+        s.cellWhite[cell(row, column)] = white ? 1 : 0;
+    }
+    void finish() {
+        s.timerActiveCells.clear();
+        for (size_t i = 0; i < s.cellTimerActive.size(); ++i) {
+            if (s.cellTimerActive[i]) s.timerActiveCells.push_back(int32_t(i));
+        }
+        buildRowPrefixSums(s);
+    }
 };
 
 }  // namespace tableseer

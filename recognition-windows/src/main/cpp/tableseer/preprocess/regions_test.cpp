@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "cells.h"
+#include "regions.h"
+#include "stages.h"
+#include "test_frame.h"
+
+namespace tableseer {
+namespace {
+
+PreprocessUpdateConfig plainConfig() {
+    PreprocessUpdateConfig config;
+    config.minRegionCells = 0;
+    config.specialEnabled = false;
+    return config;
+}
+
+TEST(RawRegions, MembershipMatchesPlainFloodFill) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        GridSession g(90 + int32_t(rng() % 50), 60 + int32_t(rng() % 40), 40);
+        const int32_t columns = g.s.gridColumns;
+        const int32_t rows = g.s.gridRows;
+        for (int32_t r = 0; r < rows; ++r) {
+            for (int32_t c = 0; c < columns; ++c) {
+                if (rng() % 4 == 0) g.activate(r, c, rng() % 2 == 0);
+            }
+        }
+        g.finish();
+        const std::vector<RegionRecord> raw = extractRawRegions(g.s, plainConfig());
+
+        // Reference: label every active cell by a recursive-free flood fill over the same neighbourhood.
+        std::vector<int32_t> label(g.s.cellTimerActive.size(), -1);
+        std::vector<RegionRecord> expected;
+        for (size_t seed = 0; seed < label.size(); ++seed) {
+            if (!g.s.cellTimerActive[seed] || label[seed] >= 0) continue;
+            const int32_t id = int32_t(expected.size());
+            std::vector<size_t> stack = {seed};
+            label[seed] = id;
+            CellExtents extents;
+            int32_t white = 0;
+            while (!stack.empty()) {
+                const size_t cell = stack.back();
+                stack.pop_back();
+                extents.addCell(g.s, cell);
+                white += g.s.cellWhite[cell];
+                const int32_t r = int32_t(cell) / columns;
+                const int32_t c = int32_t(cell) % columns;
+                for (int32_t nr = r - 2; nr <= r + 2; ++nr) {
+                    for (int32_t nc = c - 1; nc <= c + 1; ++nc) {
+                        const bool near = (std::abs(nr - r) <= 1) || nc == c;
+                        if (!near || nr < 0 || nr >= rows || nc < 0 || nc >= columns) continue;
+                        const size_t n = g.cell(nr, nc);
+                        if (g.s.cellTimerActive[n] && label[n] < 0) {
+                            label[n] = id;
+                            stack.push_back(n);
+                        }
+                    }
+                }
+            }
+            RegionRecord region;
+            region.box = cellExtentBox(g.s, extents);
+            region.nonExcludedCells = countNonExcludedCells(g.s, region.box);
+            region.score = double(white) / std::max(1, region.nonExcludedCells);
+            expected.push_back(region);
+        }
+        ASSERT_GT(expected.size(), 3u);
+        ASSERT_EQ(raw.size(), expected.size());
+        for (size_t i = 0; i < raw.size(); ++i) {
+            EXPECT_EQ(raw[i].box, expected[i].box);
+            EXPECT_EQ(raw[i].nonExcludedCells, expected[i].nonExcludedCells);
+            EXPECT_DOUBLE_EQ(raw[i].score, expected[i].score);
+        }
+    }
+}
+
+TEST(RawRegions, MinimumCellsAndSpecialCount) {
+    GridSession g(1920, 1080, 378);
+    g.activate(10, 10, true);          // a lone cell: its box covers only a few cells
+    g.activate(50, 50, true);          // two cells two rows apart in one column join
+    g.activate(52, 50, true);
+    g.finish();
+    PreprocessUpdateConfig config = plainConfig();
+    config.minRegionCells = 35;
+    EXPECT_TRUE(extractRawRegions(g.s, config).empty());
+    config.minRegionCells = 0;
+    const std::vector<RegionRecord> raw = extractRawRegions(g.s, config);
+    ASSERT_EQ(raw.size(), 2u);
+    EXPECT_EQ(raw[1].box.top, g.s.cellY[g.cell(50, 50)] - 3);
+    EXPECT_EQ(raw[1].box.bottom, g.s.cellY[g.cell(52, 50)] + 4);
+
+    // With the special test on, a group needs its special cells under the tight box of its samples.
+    config.specialEnabled = true;
+    config.minSpecialCells = 1;
+    EXPECT_TRUE(extractRawRegions(g.s, config).empty());
+    g.s.cellSpecial[g.cell(52, 50)] = 1;
+    g.finish();
+    const std::vector<RegionRecord> special = extractRawRegions(g.s, config);
+    ASSERT_EQ(special.size(), 1u);
+    EXPECT_EQ(special[0].specialCells, 1);
+    config.minSpecialCells = -3;
+    EXPECT_EQ(extractRawRegions(g.s, config).size(), 2u);
+}
+
+TEST(RawRegions, CellsMadeStaleStartNoGroup) {
+    GridSession g(100, 100, 100);
+    for (int32_t c = 0; c < 10; ++c) g.activate(5, c, true);
+    g.finish();
+    for (int32_t c = 0; c < 10; ++c) g.s.cellTimerActive[g.cell(5, c)] = 0;  // as the stale pass leaves them
+    EXPECT_TRUE(extractRawRegions(g.s, plainConfig()).empty());
+}
+
+TEST(DensitySplit, CandidateRule) {
+    struct Case {
+        int32_t cells;
+        double score;
+        bool enabled;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {1200, 0.2, true, true}, {1200, 0.38, true, false}, {1200, 0.02, true, false},
+        {1199, 0.2, true, false}, {1200, 0.2, false, false}, {1600, 0.02, true, true},  // estimate 32
+    };
+    for (const Case& c : cases) {
+        PreprocessUpdateConfig config;
+        config.densitySplitEnabled = c.enabled;
+        RegionRecord region;
+        region.nonExcludedCells = c.cells;
+        region.score = c.score;
+        EXPECT_EQ(isDensitySplitCandidate(config, region), c.expected) << c.cells << " " << c.score;
+    }
+}
+
+TEST(DensitySplit, BandsOfRowCounts) {
+    struct Case {
+        std::vector<int32_t> counts;
+        std::vector<std::pair<int32_t, int32_t>> bands;
+    };
+    const std::vector<Case> cases = {
+        {{5, 5, 1, 5, 1, 1, 5}, {{0, 3}, {6, 6}}},
+        {{2, 2, 2}, {}},
+        {{0, 10, 10, 3, 0, 10}, {{1, 2}, {5, 5}}},  // threshold ceil(3.5) = 4
+        {{3, 0, 3, 0, 0}, {{0, 2}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<int32_t, int32_t>> bands;
+        forEachDensityBand(c.counts, [&](int32_t first, int32_t last) {
+            bands.emplace_back(first, last);
+            return false;
+        });
+        EXPECT_EQ(bands, c.bands);
+    }
+}
+
+// A sparse active area 60 × 40 cells (held, not white) with two dense white patches of 10 × 10 cells.
+GridSession sparseAreaWithPatches() {
+    GridSession g(100, 100, 100);
+    for (int32_t r = 10; r < 50; ++r) {
+        for (int32_t c = 10; c < 70; ++c) g.activate(r, c, false);
+    }
+    for (int32_t r = 15; r < 25; ++r) {
+        for (int32_t c = 15; c < 25; ++c) g.activate(r, c, true);
+        for (int32_t c = 50; c < 60; ++c) g.activate(r, c, true);
+    }
+    g.finish();
+    return g;
+}
+
+TEST(DensitySplit, DensePartsTakeTheParentsPlace) {
+    GridSession g = sparseAreaWithPatches();
+    const PreprocessUpdateConfig config = plainConfig();
+    const std::vector<RegionRecord> raw = extractRawRegions(g.s, config);
+    ASSERT_EQ(raw.size(), 1u);
+    ASSERT_TRUE(isDensitySplitCandidate(config, raw[0]));
+    const std::vector<RegionRecord> parts = filterRegionCandidates(g.s, raw, config);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_LT(parts[0].box.left, parts[1].box.left);
+    for (const RegionRecord& part : parts) {
+        EXPECT_GE(part.score, 0.4);
+        EXPECT_EQ(part.score, double(countWhiteCells(g.s, part.box)) / part.nonExcludedCells);
+    }
+
+    PreprocessUpdateConfig onePart = config;
+    onePart.densityMaxParts = 0;
+    EXPECT_EQ(filterRegionCandidates(g.s, raw, onePart).size(), 1u);
+
+    PreprocessUpdateConfig disabled = config;
+    disabled.densitySplitEnabled = false;
+    const std::vector<RegionRecord> same = filterRegionCandidates(g.s, raw, disabled);
+    ASSERT_EQ(same.size(), 1u);
+    EXPECT_EQ(same[0].box, raw[0].box);
+
+    // A parent in which nothing is dense passes unchanged.
+    PreprocessUpdateConfig strict = config;
+    strict.densityPartMinScore = 1.1;
+    const std::vector<RegionRecord> unchanged = filterRegionCandidates(g.s, raw, strict);
+    ASSERT_EQ(unchanged.size(), 1u);
+    EXPECT_EQ(unchanged[0].box, raw[0].box);
+}
+
+}  // namespace
+}  // namespace tableseer
