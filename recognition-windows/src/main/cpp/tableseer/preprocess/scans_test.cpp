@@ -14,6 +14,7 @@
 #include "scan_results.h"
 #include "special_area_scan.h"
 #include "stages.h"
+#include "test_frame.h"
 #include "white_connections.h"
 
 namespace tableseer {
@@ -505,6 +506,79 @@ TEST(ScanSearches, AgreeWithUnionFindOnRandomMasks) {
             ASSERT_EQ(hand.components[k].hitPoints, static_cast<int32_t>(redGroups[k].size()));
         }
     }
+}
+
+// ---- the scans leave the next update alone ----------------------------------------------------------------
+
+void expectSameUpdate(const PreprocessFrameResult& a, const PreprocessFrameResult& b) {
+    ASSERT_EQ(a.regions.size(), b.regions.size());
+    for (size_t i = 0; i < a.regions.size(); ++i) {
+        EXPECT_EQ(a.regions[i].id, b.regions[i].id);
+        EXPECT_EQ(a.regions[i].box, b.regions[i].box);
+        EXPECT_EQ(a.regions[i].state, b.regions[i].state);
+        EXPECT_EQ(a.regions[i].hits, b.regions[i].hits);
+        EXPECT_EQ(a.regions[i].score, b.regions[i].score);
+        EXPECT_EQ(a.regions[i].specialCells, b.regions[i].specialCells);
+    }
+    ASSERT_EQ(a.ringMatches.size(), b.ringMatches.size());
+    for (size_t i = 0; i < a.ringMatches.size(); ++i) {
+        EXPECT_EQ(a.ringMatches[i].box, b.ringMatches[i].box);
+        EXPECT_EQ(a.ringMatches[i].matchId, b.ringMatches[i].matchId);
+    }
+    ASSERT_EQ(a.ringDiagnostics.size(), b.ringDiagnostics.size());
+    for (size_t i = 0; i < a.ringDiagnostics.size(); ++i) {
+        EXPECT_EQ(a.ringDiagnostics[i].reason, b.ringDiagnostics[i].reason);
+        EXPECT_EQ(a.ringDiagnostics[i].colorPointCount, b.ringDiagnostics[i].colorPointCount);
+        EXPECT_EQ(a.ringDiagnostics[i].radius, b.ringDiagnostics[i].radius);
+    }
+    EXPECT_EQ(a.stats.candidateCount, b.stats.candidateCount);
+    EXPECT_EQ(a.stats.regionCount, b.stats.regionCount);
+    EXPECT_EQ(a.stats.specialCellSum, b.stats.specialCellSum);
+    EXPECT_EQ(a.stats.staleCheckNeeded, b.stats.staleCheckNeeded);
+}
+
+TEST(ScanSearches, ScansBetweenUpdatesChangeNothingTheNextUpdateSees) {
+    PreprocessUpdateConfig config;
+    config.gridCells = 120;
+    config.confirmHits = 1;
+    config.specialEnabled = false;  // regions need no special cells
+    config.staleAfterMs = 250;  // stale passes run, and they use the visit stamp too
+    config.shortStaleAfterMs = 150;
+    config.ringRules = {{"red", redRule()}};
+    ActiveRegionSession plain;
+    ActiveRegionSession scanned;
+    bool wrapped = false;
+    size_t regions = 0;
+    bool stale = false;
+    for (int frame = 0; frame < 12; ++frame) {
+        TestFrame f(240, 160, 20, 20, 20);
+        f.white({20 + frame * 4, 30, 90 + frame * 4, 90});
+        f.white({150, 100, 200, 150});
+        f.fill({120, 10, 140, 40}, 230, 20, 20);
+        const int64_t t = 1000 + frame * 100;
+        const PreprocessFrameResult a = updateSession(plain, f.data(), f.width, f.height, f.stride, frame, t, config, {});
+        const PreprocessFrameResult b =
+            updateSession(scanned, f.data(), f.width, f.height, f.stride, frame, t, config, {});
+        SCOPED_TRACE(frame);
+        expectSameUpdate(a, b);
+        regions += a.regions.size();
+        stale = stale || a.stats.staleCheckNeeded;
+
+        if (frame == 3) {
+            scanned.visitStamp = -2;  // two searches from the wrap
+        }
+        HandColorScanParams p;
+        p.box = kWhole;
+        p.rules = {redRule()};
+        detectHandColorCandidates(scanned, frame, t, p);
+        detectSpecialAreaRegions(scanned, frame, t, kWhole, "dealer_hand", "x");
+        detectWhiteComponentConnections(scanned, frame, kWhole, {"all"}, {kWhole});
+        detectSpecialAreaRegions(scanned, frame, t, kWhole, "zone", "x");
+        wrapped = wrapped || (frame > 3 && scanned.visitStamp > 0 && scanned.visitStamp < 100);
+    }
+    EXPECT_TRUE(wrapped);
+    EXPECT_GT(regions, 0u);
+    EXPECT_TRUE(stale);
 }
 
 }  // namespace
