@@ -82,3 +82,8 @@ if(BUILD_TESTS)
       ${TABLESEER_BOUNDARY} ${ts}/failure_points_armed.cpp
     LIBS tableseer_core native_test_support)
 endif()
+if(BUILD_BENCHMARKS AND NOT WIN32)
+  # scripts/bench.sh tableseer_scan_bench: ring, special-area, white-connection and hand-colour scans.
+  add_executable(tableseer_scan_bench ${ts}/preprocess/scan_bench.cpp ${ts}/failure_points_off.cpp)
+  target_link_libraries(tableseer_scan_bench PRIVATE tableseer_core benchmark::benchmark)
+endif()

@@ -51,39 +51,55 @@ void buildSpecialAreaRegions(ActiveRegionSession& s, std::vector<RegionRecord>& 
     const std::string idText = idPrefix + "-" + std::to_string(frameRef) + "-";
     std::vector<int32_t>& queue = s.searchQueue;
     queue.clear();
+    // Plain pointers: the queue's growth cannot move these arrays, and the compiler need not reload them.
+    int32_t* const marks = s.cellVisitMark.data();
+    const uint8_t* const chosen = flags.data();
 
     for (size_t seed = 0; seed < cells; ++seed) {
-        if (s.cellVisitMark[seed] == stamp || flags[seed] == 0) {
+        if (marks[seed] == stamp || chosen[seed] == 0) {
             continue;
         }
         queue.clear();
         queue.push_back(static_cast<int32_t>(seed));
-        s.cellVisitMark[seed] = stamp;
-        CellExtents extents;
+        marks[seed] = stamp;
+        // The lay-out gives every row of one parity the same sample x per column, and one y per row: the
+        // extents follow from the grid ranges, so the search itself reads no sample positions.
+        int32_t minRow = static_cast<int32_t>(seed) / columns;
+        int32_t maxRow = minRow;
+        int32_t minColumn[2] = {columns, columns};
+        int32_t maxColumn[2] = {-1, -1};
         int32_t count = 0;
         for (size_t k = 0; k < queue.size(); ++k) {
             const int32_t cell = queue[k];
             ++count;
-            extents.addCell(s, static_cast<size_t>(cell));
             const int32_t row = cell / columns;
             const int32_t column = cell % columns;
-            for (int32_t r = row - 1; r <= row + 1; ++r) {
-                if (r < 0 || r >= rows) {
-                    continue;
-                }
-                for (int32_t c = column - 1; c <= column + 1; ++c) {
-                    if ((r == row && c == column) || c < 0 || c >= columns) {
-                        continue;
-                    }
-                    const size_t n = static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
-                    if (s.cellVisitMark[n] != stamp && flags[n] != 0) {
-                        s.cellVisitMark[n] = stamp;
+            minRow = std::min(minRow, row);
+            maxRow = std::max(maxRow, row);
+            minColumn[row & 1] = std::min(minColumn[row & 1], column);
+            maxColumn[row & 1] = std::max(maxColumn[row & 1], column);
+            // The cell itself is marked already, so the 3 x 3 block needs no test for it.
+            for (int32_t r = std::max(row - 1, 0); r <= std::min(row + 1, rows - 1); ++r) {
+                const size_t rowStart = static_cast<size_t>(r) * static_cast<size_t>(columns);
+                for (int32_t c = std::max(column - 1, 0); c <= std::min(column + 1, columns - 1); ++c) {
+                    const size_t n = rowStart + static_cast<size_t>(c);
+                    if (marks[n] != stamp && chosen[n] != 0) {
+                        marks[n] = stamp;
                         queue.push_back(static_cast<int32_t>(n));
                     }
                 }
             }
         }
-
+        const int32_t topY = s.cellY[static_cast<size_t>(minRow) * static_cast<size_t>(columns)];
+        const int32_t bottomY = s.cellY[static_cast<size_t>(maxRow) * static_cast<size_t>(columns)];
+        CellExtents extents;
+        for (int32_t parity = 0; parity < 2; ++parity) {
+            if (maxColumn[parity] >= 0) {
+                const size_t base = static_cast<size_t>(parity) * static_cast<size_t>(columns);
+                extents.add(s.cellX[base + static_cast<size_t>(minColumn[parity])], topY);
+                extents.add(s.cellX[base + static_cast<size_t>(maxColumn[parity])], bottomY);
+            }
+        }
         const PixelRect box = cellExtentBox(s, extents);
         if (std::max(box.left, area.left) >= std::min(box.right, area.right) ||
             std::max(box.top, area.top) >= std::min(box.bottom, area.bottom)) {
