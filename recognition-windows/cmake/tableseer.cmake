@@ -79,6 +79,7 @@ if(BUILD_TESTS)
       ${ts}/preprocess/circle_fit_test.cpp
       ${ts}/preprocess/rings_test.cpp
       ${ts}/preprocess/scans_test.cpp
+      ${ts}/preprocess/scan_boundary_test.cpp
       ${TABLESEER_BOUNDARY} ${ts}/failure_points_armed.cpp
     LIBS tableseer_core native_test_support)
 endif()

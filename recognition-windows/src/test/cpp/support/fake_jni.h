@@ -60,6 +60,7 @@ public:
     bool failArrayElements = false;
     bool failStringChars = false;
     std::set<std::string> missingClasses;
+    std::set<std::string> failNewObjectOf;  // NewObject of these classes raises OutOfMemoryError
 
     // What the natives did.
     int arrayElementGets = 0;
