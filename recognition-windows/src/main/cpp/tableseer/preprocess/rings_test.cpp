@@ -10,26 +10,13 @@
 #include <vector>
 
 #include "stages.h"
+#include "test_rules.h"
 
 namespace tableseer {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-ColorRule channelRule(int channel) {
-    // One byte high, the other two low.
-    ColorRule r;
-    r.c0Min = channel == 0 ? 200 : 0;
-    r.c0Max = channel == 0 ? 255 : 50;
-    r.c1Min = channel == 1 ? 200 : 0;
-    r.c1Max = channel == 1 ? 255 : 50;
-    r.c2Min = channel == 2 ? 200 : 0;
-    r.c2Max = channel == 2 ? 255 : 50;
-    r.maxSpread = -1;
-    r.dominantChannel = -1;
-    r.minDominance = -1;
-    return r;
-}
 
 // A laid-out grid whose cells the test paints directly.
 struct Grid {

@@ -15,6 +15,7 @@
 #include "special_area_scan.h"
 #include "stages.h"
 #include "test_frame.h"
+#include "test_rules.h"
 #include "white_connections.h"
 
 namespace tableseer {
@@ -24,19 +25,6 @@ constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 constexpr double kPi = 3.141592653589793;
 
-ColorRule channelRule(int channel) {
-    ColorRule r;
-    r.c0Min = channel == 0 ? 200 : 0;
-    r.c0Max = channel == 0 ? 255 : 60;
-    r.c1Min = channel == 1 ? 200 : 0;
-    r.c1Max = channel == 1 ? 255 : 60;
-    r.c2Min = channel == 2 ? 200 : 0;
-    r.c2Max = channel == 2 ? 255 : 60;
-    r.maxSpread = -1;
-    r.dominantChannel = -1;
-    r.minDominance = -1;
-    return r;
-}
 
 enum Scene { kIdle, kRings, kSpecks, kLargeAreas, kSmallGroups };
 const char* kSceneNames[] = {"idle", "rings", "specks", "large_areas", "small_groups"};

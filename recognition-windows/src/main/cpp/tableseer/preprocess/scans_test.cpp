@@ -15,6 +15,7 @@
 #include "special_area_scan.h"
 #include "stages.h"
 #include "test_frame.h"
+#include "test_rules.h"
 #include "white_connections.h"
 
 namespace tableseer {
@@ -44,9 +45,10 @@ struct Cells {
     void prefixes() { buildRowPrefixSums(s); }
 };
 
-// Union-find over the cells set in `mask`, 8-neighbour in grid index space; components in the order of
-// their lowest cell, each as its ascending cell list.
-std::vector<std::vector<size_t>> referenceComponents(const ActiveRegionSession& s, const std::vector<uint8_t>& mask) {
+// Union-find over the cells set in `mask`, joining cells up to `reach` rows and columns apart in grid index
+// space (1: the 8 neighbours); components in the order of their lowest cell, each as its ascending cell list.
+std::vector<std::vector<size_t>> referenceComponents(const ActiveRegionSession& s, const std::vector<uint8_t>& mask,
+                                                     int32_t reach = 1) {
     const int32_t cols = s.gridColumns, rows = s.gridRows;
     std::vector<size_t> parent(mask.size());
     std::iota(parent.begin(), parent.end(), size_t{0});
@@ -55,11 +57,13 @@ std::vector<std::vector<size_t>> referenceComponents(const ActiveRegionSession& 
         for (int32_t c = 0; c < cols; ++c) {
             const size_t i = static_cast<size_t>(r * cols + c);
             if (!mask[i]) continue;
-            for (auto [dr, dc] : {std::pair{0, 1}, {1, -1}, {1, 0}, {1, 1}}) {
-                const int32_t nr = r + dr, nc = c + dc;
-                if (nr >= rows || nc < 0 || nc >= cols) continue;
-                const size_t n = static_cast<size_t>(nr * cols + nc);
-                if (mask[n]) parent[find(n)] = find(i);
+            for (int32_t dr = -reach; dr <= reach; ++dr) {
+                for (int32_t dc = -reach; dc <= reach; ++dc) {
+                    const int32_t nr = r + dr, nc = c + dc;
+                    if (nr < 0 || nr >= rows || nc < 0 || nc >= cols) continue;
+                    const size_t n = static_cast<size_t>(nr * cols + nc);
+                    if (mask[n]) parent[find(n)] = find(i);
+                }
             }
         }
     }
@@ -77,19 +81,6 @@ std::vector<std::vector<size_t>> referenceComponents(const ActiveRegionSession& 
     return out;
 }
 
-ColorRule redRule() {
-    ColorRule r;
-    r.c0Min = 200;
-    r.c0Max = 255;
-    r.c1Min = 0;
-    r.c1Max = 80;
-    r.c2Min = 0;
-    r.c2Max = 80;
-    r.maxSpread = -1;
-    r.dominantChannel = -1;
-    r.minDominance = -1;
-    return r;
-}
 
 const NormalizedBox kWhole{0, 0, 1, 1};
 
@@ -214,7 +205,7 @@ TEST(HandColorScan, WholeScans) {
 
     HandColorScanParams p;
     p.box = kWhole;
-    p.rules = {redRule(), anything, redRule()};
+    p.rules = {channelRule(0), anything, channelRule(0)};
     p.ruleNames = {"red", ""};
     const HandColorScanResult r = detectHandColorCandidates(g.s, 7, -5, p);
     EXPECT_EQ(r.frameWidth, 100);
@@ -498,13 +489,24 @@ TEST(ScanSearches, AgreeWithUnionFindOnRandomMasks) {
         const auto redGroups = referenceComponents(g.s, red);
         HandColorScanParams p;
         p.box = kWhole;
-        p.rules = {redRule()};
+        p.rules = {channelRule(0)};
         p.mergeMinSharedRows = INT_MAX;
         const HandColorScanResult hand = detectHandColorCandidates(g.s, 1, 1, p);
         ASSERT_EQ(hand.components.size(), redGroups.size()) << trial;
         for (size_t k = 0; k < redGroups.size(); ++k) {
             ASSERT_EQ(hand.components[k].hitPoints, static_cast<int32_t>(redGroups[k].size()));
         }
+
+        // Ring colour components join cells up to two rows and columns apart.
+        const auto ringGroups = referenceComponents(g.s, red, 2);
+        std::vector<RingMatchRecord> matches;
+        std::vector<RingDiagnosticRecord> diagnostics;
+        scanNegativeUiRings(g.s, {{"red", channelRule(0)}}, matches, diagnostics);
+        ASSERT_EQ(diagnostics.size(), 1u);
+        size_t largest = 0;
+        for (const auto& group : ringGroups) largest = std::max(largest, group.size());
+        ASSERT_EQ(diagnostics[0].componentCount, static_cast<int32_t>(ringGroups.size())) << trial;
+        ASSERT_EQ(diagnostics[0].largestComponentSize, static_cast<int32_t>(largest)) << trial;
     }
 }
 
@@ -544,7 +546,7 @@ TEST(ScanSearches, ScansBetweenUpdatesChangeNothingTheNextUpdateSees) {
     config.specialEnabled = false;  // regions need no special cells
     config.staleAfterMs = 250;  // stale passes run, and they use the visit stamp too
     config.shortStaleAfterMs = 150;
-    config.ringRules = {{"red", redRule()}};
+    config.ringRules = {{"red", channelRule(0)}};
     ActiveRegionSession plain;
     ActiveRegionSession scanned;
     bool wrapped = false;
@@ -569,7 +571,7 @@ TEST(ScanSearches, ScansBetweenUpdatesChangeNothingTheNextUpdateSees) {
         }
         HandColorScanParams p;
         p.box = kWhole;
-        p.rules = {redRule()};
+        p.rules = {channelRule(0)};
         detectHandColorCandidates(scanned, frame, t, p);
         detectSpecialAreaRegions(scanned, frame, t, kWhole, "dealer_hand", "x");
         detectWhiteComponentConnections(scanned, frame, kWhole, {"all"}, {kWhole});
