@@ -62,8 +62,15 @@ if(BUILD_TESTS)
       ${ts}/preprocess/regions_test.cpp
       ${ts}/preprocess/merge_test.cpp
       ${ts}/preprocess/tracker_test.cpp
+      ${ts}/preprocess/pipeline_test.cpp
       ${ts}/failure_points_armed.cpp
     LIBS tableseer_core)
+endif()
+
+# The update against a floor that only reads the sample pixels: scripts/bench.sh tableseer_preprocess_bench
+if(BUILD_BENCHMARKS AND NOT WIN32)
+  add_executable(tableseer_preprocess_bench ${ts}/preprocess/preprocess_bench.cpp ${ts}/failure_points_off.cpp)
+  target_link_libraries(tableseer_preprocess_bench PRIVATE tableseer_core benchmark::benchmark)
 endif()
 
 # Ring scan with its circle fit, and the three on-demand scans of the last update's cells.

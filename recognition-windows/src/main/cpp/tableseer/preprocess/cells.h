@@ -36,12 +36,38 @@ bool anyRuleMatches(const std::vector<ColorRule>& rules, CellPixel pixel);
 // The general special-colour test: false when the test is off or has no rules.
 bool matchesAnyColorRule(CellPixel pixel, const PreprocessUpdateConfig& config);
 
-bool isPlainWhite(CellPixel pixel);
+// The fixed predicates run once per cell per update: inline, so the three bytes stay in registers.
+inline int32_t pixelSpread(CellPixel p) {
+    const int32_t hi = p.b0 > p.b1 ? (p.b0 > p.b2 ? p.b0 : p.b2) : (p.b1 > p.b2 ? p.b1 : p.b2);
+    const int32_t lo = p.b0 < p.b1 ? (p.b0 < p.b2 ? p.b0 : p.b2) : (p.b1 < p.b2 ? p.b1 : p.b2);
+    return hi - lo;
+}
+
+inline bool isPlainWhite(CellPixel p) { return p.b0 > 180 && p.b1 > 180 && p.b2 > 180 && pixelSpread(p) <= 30; }
+
 // Plain white first; the white rules only when that fails.
-bool isWhitePixel(CellPixel pixel, const PreprocessUpdateConfig& config);
-bool isLightGreyTone(CellPixel pixel);
-bool isDarkSpecialPixel(CellPixel pixel);
-bool isRedSpecialPixel(CellPixel pixel);
+inline bool isWhitePixel(CellPixel pixel, const PreprocessUpdateConfig& config) {
+    return isPlainWhite(pixel) || (!config.whiteRules.empty() && anyRuleMatches(config.whiteRules, pixel));
+}
+
+inline bool isLightGreyTone(CellPixel p) {
+    const int32_t d01 = p.b0 - p.b1;
+    const int32_t d02 = p.b0 - p.b2;
+    const int32_t d12 = p.b1 - p.b2;
+    return p.b0 >= 108 && p.b0 <= 221 && p.b1 >= 108 && p.b1 <= 220 && p.b2 >= 108 && p.b2 <= 218 &&
+           pixelSpread(p) <= 24 && d01 >= -13 && d01 <= 13 && d02 >= -8 && d02 <= 20 && d12 >= -8 && d12 <= 15;
+}
+
+inline bool isDarkSpecialPixel(CellPixel p) { return p.b0 <= 75 && p.b1 <= 75 && p.b2 <= 75 && pixelSpread(p) <= 45; }
+
+inline bool isRedSpecialPixel(CellPixel p) {
+    const int32_t others = p.b1 > p.b2 ? p.b1 : p.b2;
+    return p.b0 >= 140 && p.b1 <= 100 && p.b2 <= 110 && p.b0 - others >= 45;
+}
+// The host's usual special rules, as their first nine fields (channel bounds, spread, dominance).
+inline constexpr ColorRule kDarkSpecialPattern{0, 75, 0, 75, 0, 75, 45, -1, -1};
+inline constexpr ColorRule kRedSpecialPattern{140, 255, 0, 100, 0, 110, -1, 0, 45};
+
 // The special rules are exactly the fixed dark and red pair (either order), so the two fixed predicates
 // can stand in for the rule loop.
 bool specialFastPathApplies(const PreprocessUpdateConfig& config);
@@ -84,6 +110,22 @@ struct CellExtents {
     void addCell(const ActiveRegionSession& s, size_t cell) { add(s.cellX[cell], s.cellY[cell]); }
     bool empty() const { return minX > maxX; }
 };
+
+// Calls visit(neighbour) for the up to eight cells around `cell` inside the grid, rows outer and columns inner,
+// both ascending; neighbours by row and column index, whatever the stagger of the rows.
+template <typename Visit>
+void forEachAdjacentCell(const ActiveRegionSession& s, int32_t cell, Visit&& visit) {
+    const int32_t columns = s.gridColumns;
+    const int32_t r = cell / columns;
+    const int32_t c = cell % columns;
+    for (int32_t nr = r - 1; nr <= r + 1; ++nr) {
+        if (nr < 0 || nr >= s.gridRows) continue;
+        for (int32_t nc = c - 1; nc <= c + 1; ++nc) {
+            if (nc < 0 || nc >= columns || (nr == r && nc == c)) continue;
+            visit(nr * columns + nc);
+        }
+    }
+}
 
 // Half a cell beyond the outermost sample pixels, one pixel more on the right and at the bottom, inside the frame.
 PixelRect cellExtentBox(const ActiveRegionSession& s, const CellExtents& extents);

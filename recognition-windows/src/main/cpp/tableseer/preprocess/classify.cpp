@@ -59,21 +59,36 @@ void classifyCells(ActiveRegionSession& s, const uint8_t* pixels, int32_t width,
     bool staleCheckNeeded = false;
 
     const size_t cells = static_cast<size_t>(s.gridColumns) * static_cast<size_t>(s.gridRows);
+    // Plain pointers: byte stores through the vectors would otherwise make the compiler reload every
+    // vector's data pointer for each cell.
+    const int64_t* offsets = s.cellByteOffset.data();
+    uint8_t* c0 = s.cellC0.data();
+    uint8_t* c1 = s.cellC1.data();
+    uint8_t* c2 = s.cellC2.data();
+    uint8_t* whiteFlags = s.cellWhite.data();
+    uint8_t* greyFlags = s.cellLightGrey.data();
+    uint8_t* specialFlags = s.cellSpecial.data();
+    uint8_t* activeFlags = s.cellTimerActive.data();
+    uint8_t* staleFlags = s.cellStale.data();
+    const uint8_t* excludedFlags = s.cellExcluded.data();
+    double* accumulatedMs = s.cellAccumulatedMs.data();
+    double* holdLeftMs = s.cellHoldMs.data();
+    const double staleAfterMs = config.staleAfterMs;
     for (size_t i = 0; i < cells; ++i) {
-        if (s.cellExcluded[i] != 0) {
-            s.cellWhite[i] = 0;
-            s.cellLightGrey[i] = 0;
-            s.cellSpecial[i] = 0;
-            s.cellTimerActive[i] = 0;
-            s.cellStale[i] = 0;
-            s.cellAccumulatedMs[i] = 0;
-            s.cellHoldMs[i] = 0;
+        if (excludedFlags[i] != 0) {
+            whiteFlags[i] = 0;
+            greyFlags[i] = 0;
+            specialFlags[i] = 0;
+            activeFlags[i] = 0;
+            staleFlags[i] = 0;
+            accumulatedMs[i] = 0;
+            holdLeftMs[i] = 0;
             continue;
         }
-        const CellPixel p = readPixelAt(pixels, s.cellByteOffset[i]);
-        s.cellC0[i] = p.b0;
-        s.cellC1[i] = p.b1;
-        s.cellC2[i] = p.b2;
+        const CellPixel p = readPixelAt(pixels, offsets[i]);
+        c0[i] = p.b0;
+        c1[i] = p.b1;
+        c2[i] = p.b2;
         const bool white = isWhitePixel(p, config);
         const bool lightGrey = white || isLightGreyTone(p);
         bool special = false;
@@ -82,20 +97,27 @@ void classifyCells(ActiveRegionSession& s, const uint8_t* pixels, int32_t width,
         } else if (mode == SpecialMode::Rules) {
             special = matchesAnyColorRule(p, config);
         }
-        s.cellSpecial[i] = special ? 1 : 0;
+        specialFlags[i] = special ? 1 : 0;
 
-        const bool wasWhite = s.cellWhite[i] != 0;
-        const bool wasActive = s.cellTimerActive[i] != 0;
-        double& accumulated = s.cellAccumulatedMs[i];
-        double& hold = s.cellHoldMs[i];
+        const bool wasWhite = whiteFlags[i] != 0;
+        const bool wasActive = activeFlags[i] != 0;
+        if (!white && !wasActive) {
+            // Idle or stale, and staying so: an inactive cell has neither time nor hold left, so no timer runs.
+            // Most cells of most frames take this path; it touches neither timer array.
+            if (wasWhite) whiteFlags[i] = 0;
+            greyFlags[i] = lightGrey ? 1 : 0;
+            continue;
+        }
+        double accumulated = accumulatedMs[i];
+        double hold = holdLeftMs[i];
         if (white && !wasWhite) {
-            s.cellStale[i] = 0;
+            staleFlags[i] = 0;
             accumulated = 0;
             hold = 0;
         }
         if (!white && wasWhite && wasActive) hold = holdMs;
         if (white) hold = 0;
-        const bool active = (white || hold > 0) && s.cellStale[i] == 0;
+        const bool active = (white || hold > 0) && staleFlags[i] == 0;
         if (active) {
             accumulated += elapsed;
         } else {
@@ -103,13 +125,15 @@ void classifyCells(ActiveRegionSession& s, const uint8_t* pixels, int32_t width,
         }
         // The hold decays after the activity test, so the update in which it runs out still counts as active.
         if (!white && hold > 0) hold = std::max(hold - elapsed, 0.0);
+        accumulatedMs[i] = accumulated;
+        holdLeftMs[i] = hold;
 
-        s.cellWhite[i] = white ? 1 : 0;
-        s.cellLightGrey[i] = lightGrey ? 1 : 0;
-        s.cellTimerActive[i] = active ? 1 : 0;
+        whiteFlags[i] = white ? 1 : 0;
+        greyFlags[i] = lightGrey ? 1 : 0;
+        activeFlags[i] = active ? 1 : 0;
         if (active) {
             s.timerActiveCells.push_back(static_cast<int32_t>(i));
-            if (accumulated > config.staleAfterMs) staleCheckNeeded = true;
+            if (accumulated > staleAfterMs) staleCheckNeeded = true;
         }
     }
     stats.staleCheckNeeded = staleCheckNeeded;
@@ -133,18 +157,11 @@ void markStaleCells(ActiveRegionSession& s, const PreprocessUpdateConfig& config
             const int32_t cell = s.searchQueue[head];
             s.componentCells.push_back(cell);
             if (s.cellAccumulatedMs[cell] > config.staleAfterMs) overStale = true;
-            const int32_t r = cell / columns;
-            const int32_t c = cell % columns;
-            for (int32_t nr = r - 1; nr <= r + 1; ++nr) {
-                if (nr < 0 || nr >= rows) continue;
-                for (int32_t nc = c - 1; nc <= c + 1; ++nc) {
-                    if (nc < 0 || nc >= columns || (nr == r && nc == c)) continue;
-                    const int32_t neighbour = nr * columns + nc;
-                    if (s.cellTimerActive[neighbour] == 0 || s.cellVisitMark[neighbour] == stamp) continue;
-                    s.cellVisitMark[neighbour] = stamp;
-                    s.searchQueue.push_back(neighbour);
-                }
-            }
+            forEachAdjacentCell(s, cell, [&](int32_t neighbour) {
+                if (s.cellTimerActive[neighbour] == 0 || s.cellVisitMark[neighbour] == stamp) return;
+                s.cellVisitMark[neighbour] = stamp;
+                s.searchQueue.push_back(neighbour);
+            });
         }
         if (!overStale) continue;
         for (const int32_t cell : s.componentCells) {

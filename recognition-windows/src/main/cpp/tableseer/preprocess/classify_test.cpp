@@ -153,21 +153,8 @@ TEST_F(ClassifyFixture, ExclusionMaskClearsCellsAndReleasesThemAsFresh) {
 }
 
 TEST_F(ClassifyFixture, ColourFlags) {
-    ColorRule bluish;
-    bluish.c0Max = 255;
-    bluish.c1Max = 255;
-    bluish.c2Min = 200;
-    bluish.c2Max = 255;
-    bluish.maxSpread = -1;
-    bluish.dominantChannel = -1;
-    config.whiteRules = {bluish};
-    ColorRule anyDark;
-    anyDark.c0Max = 40;
-    anyDark.c1Max = 40;
-    anyDark.c2Max = 40;
-    anyDark.maxSpread = -1;
-    anyDark.dominantChannel = -1;
-    config.specialRules = {anyDark};
+    config.whiteRules = {ColorRule{0, 255, 0, 255, 200, 255, -1, -1, -1}};   // bluish
+    config.specialRules = {ColorRule{0, 40, 0, 40, 0, 40, -1, -1, -1}};      // any dark
     frame.fill({0, 0, 1, 1}, 0, 0, 250);    // white by rule only
     frame.fill({1, 0, 2, 1}, 150, 150, 150);  // light grey
     classify(1000);

@@ -14,12 +14,6 @@ int32_t roundedToInt(double v) { return static_cast<int32_t>(std::round(v)); }
 
 int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return std::min(std::max(v, lo), hi); }
 
-int32_t spreadOf(CellPixel p) {
-    const int32_t hi = std::max({p.b0, p.b1, p.b2});
-    const int32_t lo = std::min({p.b0, p.b1, p.b2});
-    return hi - lo;
-}
-
 bool withinBounds(int32_t value, int32_t minBound, int32_t maxBound) {
     if (minBound != ColorRule::kUnsetBound && value < minBound) return false;
     if (maxBound != ColorRule::kUnsetBound && value > maxBound) return false;
@@ -31,29 +25,6 @@ bool sameFirstNine(const ColorRule& r, const ColorRule& pattern) {
            r.c1Max == pattern.c1Max && r.c2Min == pattern.c2Min && r.c2Max == pattern.c2Max &&
            r.maxSpread == pattern.maxSpread && r.dominantChannel == pattern.dominantChannel &&
            r.minDominance == pattern.minDominance;
-}
-
-ColorRule darkPattern() {
-    ColorRule r;
-    r.c0Max = 75;
-    r.c1Max = 75;
-    r.c2Max = 75;
-    r.maxSpread = 45;
-    r.dominantChannel = -1;
-    r.minDominance = -1;
-    return r;
-}
-
-ColorRule redPattern() {
-    ColorRule r;
-    r.c0Min = 140;
-    r.c0Max = 255;
-    r.c1Max = 100;
-    r.c2Max = 110;
-    r.maxSpread = -1;
-    r.dominantChannel = 0;
-    r.minDominance = 45;
-    return r;
 }
 
 double clamp01(double v) {
@@ -76,7 +47,7 @@ bool matchesColorRule(CellPixel p, const ColorRule& rule) {
         b[2] > rule.c2Max) {
         return false;
     }
-    if (rule.maxSpread >= 0 && spreadOf(p) > rule.maxSpread) return false;
+    if (rule.maxSpread >= 0 && pixelSpread(p) > rule.maxSpread) return false;
     if (rule.dominantChannel >= 0 && rule.dominantChannel <= 2 && rule.minDominance >= 0) {
         const int32_t dominant = b[rule.dominantChannel];
         const int32_t others = std::max(b[(rule.dominantChannel + 1) % 3], b[(rule.dominantChannel + 2) % 3]);
@@ -98,33 +69,12 @@ bool matchesAnyColorRule(CellPixel pixel, const PreprocessUpdateConfig& config) 
     return anyRuleMatches(config.specialRules, pixel);
 }
 
-bool isPlainWhite(CellPixel p) { return p.b0 > 180 && p.b1 > 180 && p.b2 > 180 && spreadOf(p) <= 30; }
-
-bool isWhitePixel(CellPixel pixel, const PreprocessUpdateConfig& config) {
-    return isPlainWhite(pixel) || anyRuleMatches(config.whiteRules, pixel);
-}
-
-bool isLightGreyTone(CellPixel p) {
-    const int32_t d01 = p.b0 - p.b1;
-    const int32_t d02 = p.b0 - p.b2;
-    const int32_t d12 = p.b1 - p.b2;
-    return p.b0 >= 108 && p.b0 <= 221 && p.b1 >= 108 && p.b1 <= 220 && p.b2 >= 108 && p.b2 <= 218 &&
-           spreadOf(p) <= 24 && d01 >= -13 && d01 <= 13 && d02 >= -8 && d02 <= 20 && d12 >= -8 && d12 <= 15;
-}
-
-bool isDarkSpecialPixel(CellPixel p) { return p.b0 <= 75 && p.b1 <= 75 && p.b2 <= 75 && spreadOf(p) <= 45; }
-
-bool isRedSpecialPixel(CellPixel p) {
-    return p.b0 >= 140 && p.b1 <= 100 && p.b2 <= 110 && p.b0 - std::max(p.b1, p.b2) >= 45;
-}
-
 bool specialFastPathApplies(const PreprocessUpdateConfig& config) {
     if (!config.specialEnabled || config.specialRules.size() != 2) return false;
-    static const ColorRule dark = darkPattern();
-    static const ColorRule red = redPattern();
     const ColorRule& a = config.specialRules[0];
     const ColorRule& b = config.specialRules[1];
-    return (sameFirstNine(a, dark) && sameFirstNine(b, red)) || (sameFirstNine(a, red) && sameFirstNine(b, dark));
+    return (sameFirstNine(a, kDarkSpecialPattern) && sameFirstNine(b, kRedSpecialPattern)) ||
+           (sameFirstNine(a, kRedSpecialPattern) && sameFirstNine(b, kDarkSpecialPattern));
 }
 
 PixelRect normalizedBoxToRect(const NormalizedBox& box, int32_t width, int32_t height) {
@@ -169,19 +119,7 @@ void layoutSampleGrid(ActiveRegionSession& s, int32_t width, int32_t height, int
 
     // The session claims no grid until every array fits the new one: a lay-out that runs out of memory
     // leaves it as after a reset, and the next update lays out afresh.
-    s.frameWidth = 0;
-    s.frameHeight = 0;
-    s.frameStride = 0;
-    s.gridColumns = 0;
-    s.gridRows = 0;
-    s.nextTrackNumber = 1;
-    s.visitStamp = 1;
-    s.lastTimeMs = 0;
-    s.exclusionRects.clear();
-    s.tracks.clear();
-    s.timerActiveCells.clear();
-    s.searchQueue.clear();
-    s.componentCells.clear();
+    resetSession(s);
 
     const size_t cells = static_cast<size_t>(static_cast<int64_t>(columns) * rows);
     zeroFill(s.cellX, cells);
@@ -200,6 +138,7 @@ void layoutSampleGrid(ActiveRegionSession& s, int32_t width, int32_t height, int
     zeroFill(s.cellAccumulatedMs, cells);
     zeroFill(s.cellHoldMs, cells);
     zeroFill(s.cellVisitMark, cells);
+    // The searches then fill their lists without growing them.
     s.searchQueue.reserve(cells);
     s.componentCells.reserve(cells);
     s.timerActiveCells.reserve(cells);
@@ -233,24 +172,29 @@ void buildRowPrefixSums(ActiveRegionSession& s) {
     s.whitePrefix.resize(entries);
     s.specialPrefix.resize(entries);
     if (columns == 0 || rows == 0) return;
+    int32_t* nonExcludedTable = s.nonExcludedPrefix.data();
+    int32_t* whiteTable = s.whitePrefix.data();
+    int32_t* specialTable = s.specialPrefix.data();
+    const uint8_t* excludedFlags = s.cellExcluded.data();
+    const uint8_t* whiteFlags = s.cellWhite.data();
+    const uint8_t* specialFlags = s.cellSpecial.data();
     for (size_t r = 0; r < rows; ++r) {
         const size_t base = r * (columns + 1);
         int32_t nonExcluded = 0;
         int32_t white = 0;
         int32_t special = 0;
-        s.nonExcludedPrefix[base] = 0;
-        s.whitePrefix[base] = 0;
-        s.specialPrefix[base] = 0;
+        nonExcludedTable[base] = 0;
+        whiteTable[base] = 0;
+        specialTable[base] = 0;
         for (size_t c = 0; c < columns; ++c) {
             const size_t cell = r * columns + c;
-            if (s.cellExcluded[cell] == 0) {
-                ++nonExcluded;
-                if (s.cellWhite[cell] != 0) ++white;
-                if (s.cellSpecial[cell] != 0) ++special;
-            }
-            s.nonExcludedPrefix[base + c + 1] = nonExcluded;
-            s.whitePrefix[base + c + 1] = white;
-            s.specialPrefix[base + c + 1] = special;
+            const int32_t included = excludedFlags[cell] == 0 ? 1 : 0;
+            nonExcluded += included;
+            white += included & (whiteFlags[cell] != 0 ? 1 : 0);
+            special += included & (specialFlags[cell] != 0 ? 1 : 0);
+            nonExcludedTable[base + c + 1] = nonExcluded;
+            whiteTable[base + c + 1] = white;
+            specialTable[base + c + 1] = special;
         }
     }
 }

@@ -13,16 +13,8 @@
 namespace tableseer {
 namespace {
 
-ColorRule openRule() {
-    ColorRule r;
-    r.c0Max = 255;
-    r.c1Max = 255;
-    r.c2Max = 255;
-    r.maxSpread = -1;
-    r.dominantChannel = -1;
-    r.minDominance = -1;
-    return r;
-}
+// Every channel free, no spread or dominance test, no difference bound.
+ColorRule openRule() { return ColorRule{0, 255, 0, 255, 0, 255, -1, -1, -1}; }
 
 TEST(ColorRules, MatchTable) {
     struct Case {
@@ -87,33 +79,8 @@ TEST(ColorRules, FixedPredicates) {
         EXPECT_EQ(isRedSpecialPixel(c.p), c.red) << int(c.p.b0) << "," << int(c.p.b1) << "," << int(c.p.b2);
     }
     PreprocessUpdateConfig withRule;
-    ColorRule bluish = openRule();
-    bluish.c2Min = 200;
-    withRule.whiteRules = {bluish};
+    withRule.whiteRules = {ColorRule{0, 255, 0, 255, 200, 255, -1, -1, -1}};
     EXPECT_TRUE(isWhitePixel({0, 0, 250}, withRule));
-}
-
-ColorRule dark() {
-    ColorRule r;
-    r.c0Max = 75;
-    r.c1Max = 75;
-    r.c2Max = 75;
-    r.maxSpread = 45;
-    r.dominantChannel = -1;
-    r.minDominance = -1;
-    return r;
-}
-
-ColorRule red() {
-    ColorRule r;
-    r.c0Min = 140;
-    r.c0Max = 255;
-    r.c1Max = 100;
-    r.c2Max = 110;
-    r.maxSpread = -1;
-    r.dominantChannel = 0;
-    r.minDominance = 45;
-    return r;
 }
 
 TEST(ColorRules, SpecialFastPathAgreesWithGeneralRules) {
@@ -123,16 +90,16 @@ TEST(ColorRules, SpecialFastPathAgreesWithGeneralRules) {
         bool enabled;
         bool fast;
     };
-    ColorRule darkWithDiff = dark();
+    ColorRule darkWithDiff = kDarkSpecialPattern;
     darkWithDiff.d01Min = 5;  // difference bounds are not part of the pattern
     const std::vector<Case> cases = {
-        {"dark, red", {dark(), red()}, true, true},
-        {"red, dark", {red(), dark()}, true, true},
-        {"dark, dark", {dark(), dark()}, true, false},
-        {"a third rule", {dark(), red(), openRule()}, true, false},
-        {"only dark", {dark()}, true, false},
-        {"disabled", {dark(), red()}, false, false},
-        {"difference bounds ignored", {darkWithDiff, red()}, true, true},
+        {"dark, red", {kDarkSpecialPattern, kRedSpecialPattern}, true, true},
+        {"red, dark", {kRedSpecialPattern, kDarkSpecialPattern}, true, true},
+        {"dark, dark", {kDarkSpecialPattern, kDarkSpecialPattern}, true, false},
+        {"a third rule", {kDarkSpecialPattern, kRedSpecialPattern, openRule()}, true, false},
+        {"only dark", {kDarkSpecialPattern}, true, false},
+        {"disabled", {kDarkSpecialPattern, kRedSpecialPattern}, false, false},
+        {"difference bounds ignored", {darkWithDiff, kRedSpecialPattern}, true, true},
     };
     for (const Case& c : cases) {
         PreprocessUpdateConfig config;
@@ -142,7 +109,7 @@ TEST(ColorRules, SpecialFastPathAgreesWithGeneralRules) {
     }
     // With unset difference bounds the fixed pair answers exactly as the rules do.
     PreprocessUpdateConfig config;
-    config.specialRules = {red(), dark()};
+    config.specialRules = {kRedSpecialPattern, kDarkSpecialPattern};
     for (int b0 = 0; b0 < 256; b0 += 3) {
         for (int b1 = 0; b1 < 256; b1 += 5) {
             for (int b2 = 0; b2 < 256; b2 += 7) {

@@ -45,18 +45,11 @@ public:
                 const int32_t cell = s_.searchQueue[head];
                 s_.componentCells.push_back(cell);
                 extents.addCell(s_, static_cast<size_t>(cell));
-                const int32_t r = cell / columns;
-                const int32_t c = cell % columns;
-                for (int32_t nr = r - 1; nr <= r + 1; ++nr) {
-                    if (nr < 0 || nr >= rows) continue;
-                    for (int32_t nc = c - 1; nc <= c + 1; ++nc) {
-                        if (nc < 0 || nc >= columns || (nr == r && nc == c)) continue;
-                        const int32_t neighbour = nr * columns + nc;
-                        if (!isSeed(neighbour)) continue;
-                        s_.cellVisitMark[neighbour] = stamp_;
-                        s_.searchQueue.push_back(neighbour);
-                    }
-                }
+                forEachAdjacentCell(s_, cell, [&](int32_t neighbour) {
+                    if (!isSeed(neighbour)) return;
+                    s_.cellVisitMark[neighbour] = stamp_;
+                    s_.searchQueue.push_back(neighbour);
+                });
             }
             if (!acceptPart(cellExtentBox(s_, extents))) splitIntoBands();
             if (parts_ >= maxParts_) return;
