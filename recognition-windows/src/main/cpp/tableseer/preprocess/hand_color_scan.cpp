@@ -63,7 +63,6 @@ private:
         std::fill(visited_.begin(), visited_.end(), uint8_t{0});
         std::vector<GridComponent> out;
         const int32_t columns = s_.gridColumns;
-        const int32_t rows = s_.gridRows;
         for (int32_t seed : candidates_) {
             const auto si = static_cast<size_t>(seed);
             if (visited_[si] != 0 || mask[si] == 0) {
@@ -86,18 +85,12 @@ private:
                 g.minColumn = std::min(g.minColumn, column);
                 g.maxColumn = std::max(g.maxColumn, column);
                 g.cells += 1;
-                for (int32_t r = row - 1; r <= row + 1; ++r) {
-                    for (int32_t c = column - 1; c <= column + 1; ++c) {
-                        if ((r == row && c == column) || r < 0 || r >= rows || c < 0 || c >= columns) {
-                            continue;
-                        }
-                        const size_t n = static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
-                        if (visited_[n] == 0 && candidate_[n] != 0 && mask[n] != 0) {
-                            visited_[n] = 1;
-                            queue_.push_back(static_cast<int32_t>(n));
-                        }
+                forEachAdjacentCell(s_, cell, [&](int32_t n) {
+                    if (visited_[n] == 0 && candidate_[n] != 0 && mask[n] != 0) {
+                        visited_[n] = 1;
+                        queue_.push_back(n);
                     }
-                }
+                });
             }
             g.box = cellExtentBox(s_, extents);
             out.push_back(g);
