@@ -2,6 +2,7 @@
 // must do: one rule pass over every cell (ring scan), one plain 8-neighbour flood fill (area scans).
 // After the run the ratios of scan to floor are printed.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -237,6 +238,9 @@ BENCHMARK(BM_HandColor)->Apply(handArgs);
 // Keeps each run's time per iteration under its name, for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colour only on a terminal, so that a saved run reads as plain text.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             times_[run.benchmark_name()] = run.GetAdjustedRealTime();
