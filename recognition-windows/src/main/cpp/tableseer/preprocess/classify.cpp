@@ -34,27 +34,10 @@ void updateExclusionMask(ActiveRegionSession& s, const std::vector<NormalizedBox
     }
 }
 
-}  // namespace
-
-void classifyCells(ActiveRegionSession& s, const uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
-                   int64_t timeMs, const PreprocessUpdateConfig& config,
-                   const std::vector<NormalizedBox>& exclusionBoxes, PreprocessStats& stats) {
-    stats.staleCheckNeeded = false;
-    if (pixels == nullptr || width <= 0 || height <= 0 || stride <= 0) return;
-
-    const double elapsed =
-        (s.lastTimeMs > 0 && timeMs > s.lastTimeMs) ? static_cast<double>(timeMs - s.lastTimeMs) : 0.0;
-    s.lastTimeMs = timeMs;
-
-    updateExclusionMask(s, exclusionBoxes, width, height);
-    s.timerActiveCells.clear();
-
-    SpecialMode mode = SpecialMode::Rules;
-    if (!config.specialEnabled) {
-        mode = SpecialMode::Off;
-    } else if (specialFastPathApplies(config)) {
-        mode = SpecialMode::FixedPair;
-    }
+// One pass over the cells with the special mode fixed at compile time, so the per-cell test carries no
+// mode branch and no rule call it does not need. Returns whether some active cell passed the stale limit.
+template <SpecialMode kMode>
+bool classifyPass(ActiveRegionSession& s, const uint8_t* pixels, double elapsed, const PreprocessUpdateConfig& config) {
     const double holdMs = std::max(config.whiteHoldMs, 0.0);
     bool staleCheckNeeded = false;
 
@@ -74,6 +57,15 @@ void classifyCells(ActiveRegionSession& s, const uint8_t* pixels, int32_t width,
     double* accumulatedMs = s.cellAccumulatedMs.data();
     double* holdLeftMs = s.cellHoldMs.data();
     const double staleAfterMs = config.staleAfterMs;
+    // Gather the sample bytes first in a tight loop, which keeps many reads of the frame in flight; the
+    // classification then runs over the gathered bytes in order.
+    for (size_t i = 0; i < cells; ++i) {
+        if (excludedFlags[i] != 0) continue;
+        const CellPixel p = readPixelAt(pixels, offsets[i]);
+        c0[i] = p.b0;
+        c1[i] = p.b1;
+        c2[i] = p.b2;
+    }
     for (size_t i = 0; i < cells; ++i) {
         if (excludedFlags[i] != 0) {
             whiteFlags[i] = 0;
@@ -85,16 +77,13 @@ void classifyCells(ActiveRegionSession& s, const uint8_t* pixels, int32_t width,
             holdLeftMs[i] = 0;
             continue;
         }
-        const CellPixel p = readPixelAt(pixels, offsets[i]);
-        c0[i] = p.b0;
-        c1[i] = p.b1;
-        c2[i] = p.b2;
+        const CellPixel p{c0[i], c1[i], c2[i]};
         const bool white = isWhitePixel(p, config);
         const bool lightGrey = white || isLightGreyTone(p);
         bool special = false;
-        if (mode == SpecialMode::FixedPair) {
+        if constexpr (kMode == SpecialMode::FixedPair) {
             special = isDarkSpecialPixel(p) || isRedSpecialPixel(p);
-        } else if (mode == SpecialMode::Rules) {
+        } else if constexpr (kMode == SpecialMode::Rules) {
             special = matchesAnyColorRule(p, config);
         }
         specialFlags[i] = special ? 1 : 0;
@@ -136,7 +125,41 @@ void classifyCells(ActiveRegionSession& s, const uint8_t* pixels, int32_t width,
             if (accumulated > staleAfterMs) staleCheckNeeded = true;
         }
     }
-    stats.staleCheckNeeded = staleCheckNeeded;
+    return staleCheckNeeded;
+}
+
+}  // namespace
+
+void classifyCells(ActiveRegionSession& s, const uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
+                   int64_t timeMs, const PreprocessUpdateConfig& config,
+                   const std::vector<NormalizedBox>& exclusionBoxes, PreprocessStats& stats) {
+    stats.staleCheckNeeded = false;
+    if (pixels == nullptr || width <= 0 || height <= 0 || stride <= 0) return;
+
+    const double elapsed =
+        (s.lastTimeMs > 0 && timeMs > s.lastTimeMs) ? static_cast<double>(timeMs - s.lastTimeMs) : 0.0;
+    s.lastTimeMs = timeMs;
+
+    updateExclusionMask(s, exclusionBoxes, width, height);
+    s.timerActiveCells.clear();
+
+    SpecialMode mode = SpecialMode::Rules;
+    if (!config.specialEnabled) {
+        mode = SpecialMode::Off;
+    } else if (specialFastPathApplies(config)) {
+        mode = SpecialMode::FixedPair;
+    }
+    switch (mode) {
+        case SpecialMode::Off:
+            stats.staleCheckNeeded = classifyPass<SpecialMode::Off>(s, pixels, elapsed, config);
+            break;
+        case SpecialMode::FixedPair:
+            stats.staleCheckNeeded = classifyPass<SpecialMode::FixedPair>(s, pixels, elapsed, config);
+            break;
+        case SpecialMode::Rules:
+            stats.staleCheckNeeded = classifyPass<SpecialMode::Rules>(s, pixels, elapsed, config);
+            break;
+    }
 }
 
 void markStaleCells(ActiveRegionSession& s, const PreprocessUpdateConfig& config) {

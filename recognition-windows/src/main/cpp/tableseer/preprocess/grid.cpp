@@ -34,9 +34,9 @@ double clamp01(double v) {
 }
 
 // Each per-cell array gets n zero entries.
-template <typename T>
-void zeroFill(std::vector<T>& v, size_t n) {
-    v.assign(n, T{});
+template <typename... Arrays>
+void zeroFill(size_t n, Arrays&... arrays) {
+    (arrays.assign(n, typename Arrays::value_type{}), ...);
 }
 
 }  // namespace
@@ -122,22 +122,10 @@ void layoutSampleGrid(ActiveRegionSession& s, int32_t width, int32_t height, int
     resetSession(s);
 
     const size_t cells = static_cast<size_t>(static_cast<int64_t>(columns) * rows);
-    zeroFill(s.cellX, cells);
-    zeroFill(s.cellY, cells);
-    zeroFill(s.cellByteOffset, cells);
-    zeroFill(s.cellC0, cells);
-    zeroFill(s.cellC1, cells);
-    zeroFill(s.cellC2, cells);
-    zeroFill(s.cellWhite, cells);
-    zeroFill(s.cellLightGrey, cells);
+    zeroFill(cells, s.cellX, s.cellY, s.cellByteOffset, s.cellC0, s.cellC1, s.cellC2, s.cellWhite, s.cellLightGrey);
     failurePoint("layout.cells");
-    zeroFill(s.cellSpecial, cells);
-    zeroFill(s.cellTimerActive, cells);
-    zeroFill(s.cellStale, cells);
-    zeroFill(s.cellExcluded, cells);
-    zeroFill(s.cellAccumulatedMs, cells);
-    zeroFill(s.cellHoldMs, cells);
-    zeroFill(s.cellVisitMark, cells);
+    zeroFill(cells, s.cellSpecial, s.cellTimerActive, s.cellStale, s.cellExcluded, s.cellAccumulatedMs, s.cellHoldMs,
+             s.cellVisitMark);
     // The searches then fill their lists without growing them.
     s.searchQueue.reserve(cells);
     s.componentCells.reserve(cells);

@@ -33,33 +33,48 @@ double verticalOverlapRatio(const PixelRect& a, const PixelRect& b) {
 void mergeRegions(ActiveRegionSession& s, std::vector<RegionRecord>& candidates, const PreprocessUpdateConfig& config) {
     if (candidates.empty()) return;
     const int32_t gapLimit = mergeGapLimit(s, config);
-    bool merged = true;
-    while (merged) {
-        merged = false;
-        for (size_t i = 0; i + 1 < candidates.size() && !merged; ++i) {
-            for (size_t j = i + 1; j < candidates.size(); ++j) {
-                RegionRecord& a = candidates[i];
-                const RegionRecord& b = candidates[j];
-                const bool joinable = rectIoU(a.box, b.box) >= config.mergeMinIoU ||
-                                      rectContainment(a.box, b.box) >= 0.9 ||
-                                      (horizontalGap(a.box, b.box) <= gapLimit &&
-                                       verticalOverlapRatio(a.box, b.box) >= config.mergeMinOverlap);
-                if (!joinable) continue;
-                const PixelRect u{std::min(a.box.left, b.box.left), std::min(a.box.top, b.box.top),
-                                  std::max(a.box.right, b.box.right), std::max(a.box.bottom, b.box.bottom)};
-                const int32_t nonExcluded = countNonExcludedCells(s, u);
-                const double density = static_cast<double>(countWhiteCells(s, u)) / std::max(1, nonExcluded);
-                if (density <= config.denseScore) continue;
-                a.box = u;
-                a.nonExcludedCells = nonExcluded;
-                a.specialCells = countSpecialCells(s, u);
-                a.score = density;
-                candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(j));
-                // Every merge starts the scan again from the first pair.
+    // Merges b (at j) into a (at i) when the pair may join and the union is dense.
+    auto tryMerge = [&](size_t i, size_t j) {
+        RegionRecord& a = candidates[i];
+        const RegionRecord& b = candidates[j];
+        const bool joinable = rectIoU(a.box, b.box) >= config.mergeMinIoU || rectContainment(a.box, b.box) >= 0.9 ||
+                              (horizontalGap(a.box, b.box) <= gapLimit &&
+                               verticalOverlapRatio(a.box, b.box) >= config.mergeMinOverlap);
+        if (!joinable) return false;
+        const PixelRect u{std::min(a.box.left, b.box.left), std::min(a.box.top, b.box.top),
+                          std::max(a.box.right, b.box.right), std::max(a.box.bottom, b.box.bottom)};
+        const int32_t nonExcluded = countNonExcludedCells(s, u);
+        const double density = static_cast<double>(countWhiteCells(s, u)) / std::max(1, nonExcluded);
+        if (density <= config.denseScore) return false;
+        a.box = u;
+        a.nonExcludedCells = nonExcluded;
+        a.specialCells = countSpecialCells(s, u);
+        a.score = density;
+        candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(j));
+        return true;
+    };
+    // Every merge starts the scan again from the first pair. A rescan would find again that no pair before the
+    // changed record `changed` merges unless it holds that record, so only those pairs are tested again; the
+    // first merge found is the one a full rescan would find.
+    size_t changed = 0;
+    for (;;) {
+        bool merged = false;
+        for (size_t i = 0; i < changed && !merged; ++i) {
+            if (tryMerge(i, changed)) {
+                changed = i;
                 merged = true;
-                break;
             }
         }
+        for (size_t i = changed; !merged && i + 1 < candidates.size(); ++i) {
+            for (size_t j = i + 1; j < candidates.size(); ++j) {
+                if (tryMerge(i, j)) {
+                    changed = i;
+                    merged = true;
+                    break;
+                }
+            }
+        }
+        if (!merged) return;
     }
 }
 

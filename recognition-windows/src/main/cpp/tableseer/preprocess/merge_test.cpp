@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "cells.h"
@@ -107,6 +108,59 @@ TEST_F(MergeFixture, ChainMergesRestartTheScan) {
     const std::vector<PixelRect> out =
         merged({{0, 100, 100, 200}, {900, 900, 950, 950}, {130, 100, 230, 200}, {260, 100, 360, 200}});
     EXPECT_EQ(out, (std::vector<PixelRect>{{0, 100, 360, 200}, {900, 900, 950, 950}}));
+}
+
+// The merge as a plain loop that rescans every pair from the start after each merge.
+void referenceMerge(const ActiveRegionSession& s, std::vector<RegionRecord>& list, const PreprocessUpdateConfig& c) {
+    const int32_t gapLimit = mergeGapLimit(s, c);
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (size_t i = 0; i + 1 < list.size() && !merged; ++i) {
+            for (size_t j = i + 1; j < list.size() && !merged; ++j) {
+                const PixelRect a = list[i].box;
+                const PixelRect b = list[j].box;
+                if (!(rectIoU(a, b) >= c.mergeMinIoU || rectContainment(a, b) >= 0.9 ||
+                      (horizontalGap(a, b) <= gapLimit && verticalOverlapRatio(a, b) >= c.mergeMinOverlap))) {
+                    continue;
+                }
+                const PixelRect u{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                                  std::max(a.bottom, b.bottom)};
+                const int32_t n = countNonExcludedCells(s, u);
+                const double density = double(countWhiteCells(s, u)) / std::max(1, n);
+                if (density <= c.denseScore) continue;
+                list[i].box = u;
+                list[i].score = density;
+                list[i].nonExcludedCells = n;
+                list[i].specialCells = countSpecialCells(s, u);
+                list.erase(list.begin() + std::ptrdiff_t(j));
+                merged = true;
+            }
+        }
+    }
+}
+
+TEST_F(MergeFixture, SameResultAsRescanningEveryPair) {
+    std::mt19937 rng(99);
+    for (size_t i = 0; i < g.s.cellWhite.size(); ++i) g.s.cellWhite[i] = rng() % 3 != 0;
+    g.finish();
+    size_t merges = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::vector<RegionRecord> list;
+        const int count = 2 + int(rng() % 30);
+        for (int k = 0; k < count; ++k) {
+            const int32_t x = int32_t(rng() % 1700);
+            const int32_t y = int32_t(rng() % 900);
+            list.push_back(candidate({x, y, x + 20 + int32_t(rng() % 200), y + 20 + int32_t(rng() % 150)}));
+        }
+        config.denseScore = 0.55 + 0.1 * double(rng() % 2);
+        std::vector<RegionRecord> expected = list;
+        referenceMerge(g.s, expected, config);
+        mergeRegions(g.s, list, config);
+        ASSERT_EQ(boxesOf(list), boxesOf(expected)) << round;
+        merges += size_t(count) - list.size();
+    }
+    EXPECT_GT(merges, 200u);  // the lists do chain
 }
 
 }  // namespace
