@@ -72,3 +72,26 @@ if(BUILD_BENCHMARKS AND NOT WIN32)
   add_executable(tableseer_preprocess_bench ${ts}/preprocess/preprocess_bench.cpp ${ts}/failure_points_off.cpp)
   target_link_libraries(tableseer_preprocess_bench PRIVATE tableseer_core benchmark::benchmark)
 endif()
+
+# Ring scan with its circle fit, and the three on-demand scans of the last update's cells.
+target_sources(tableseer_core PRIVATE
+  ${ts}/preprocess/circle_fit.cpp
+  ${ts}/preprocess/hand_color_scan.cpp
+  ${ts}/preprocess/special_area_scan.cpp
+  ${ts}/preprocess/white_connections.cpp
+  ${ts}/preprocess/scan_results.cpp)
+if(BUILD_TESTS)
+  project_add_gtest(tableseer_scan_tests
+    SOURCES
+      ${ts}/preprocess/circle_fit_test.cpp
+      ${ts}/preprocess/rings_test.cpp
+      ${ts}/preprocess/scans_test.cpp
+      ${ts}/preprocess/scan_boundary_test.cpp
+      ${TABLESEER_BOUNDARY} ${ts}/failure_points_armed.cpp
+    LIBS tableseer_core native_test_support)
+endif()
+if(BUILD_BENCHMARKS AND NOT WIN32)
+  # scripts/bench.sh tableseer_scan_bench: ring, special-area, white-connection and hand-colour scans.
+  add_executable(tableseer_scan_bench ${ts}/preprocess/scan_bench.cpp ${ts}/failure_points_off.cpp)
+  target_link_libraries(tableseer_scan_bench PRIVATE tableseer_core benchmark::benchmark)
+endif()

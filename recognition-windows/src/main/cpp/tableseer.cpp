@@ -9,7 +9,9 @@
 #include "jni_support.h"
 #include "tableseer/preprocess/jni_decode.h"
 #include "tableseer/preprocess/jni_results.h"
+#include "tableseer/preprocess/scan_results.h"
 #include "tableseer/preprocess/session.h"
+#include "tableseer/preprocess/special_area_scan.h"
 
 using tableseer::ActiveRegionSession;
 
@@ -17,6 +19,9 @@ namespace {
 
 constexpr const char* kBadFrame = "invalid native preprocess frame";
 constexpr const char* kUpdateFailed = "native preprocess update failed";
+constexpr const char* kHandScanFailed = "native hand color scan failed";
+constexpr const char* kSpecialAreaFailed = "native special area preprocess failed";
+constexpr const char* kWhiteScanFailed = "native white component scan failed";
 
 ActiveRegionSession* sessionFrom(jlong handle) {
     return reinterpret_cast<ActiveRegionSession*>(static_cast<intptr_t>(handle));
@@ -101,6 +106,109 @@ JNIEXPORT jobject JNICALL Java_com_zunth_recognition_windows_preprocess_WindowsN
         return nullptr;
     } catch (...) {
         jni::throwIllegalState(env, kUpdateFailed);
+        return nullptr;
+    }
+}
+
+// ---- on-demand scans of the last update's cells --------------------------------------------------------
+
+JNIEXPORT jobject JNICALL
+Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_nativeDetectHandColorCandidates(
+    JNIEnv* env, jclass, jlong handle, jlong frameRef, jlong timeMs, jdoubleArray box, jboolean allowVerticalOverflow,
+    jint minHitPoints, jint maxWhiteGap, jint minAdjacency, jint maxVerticalOverflow, jint mergeMaxColumnGap,
+    jint mergeMinSharedRows, jobjectArray ruleNames, jintArray rules) {
+    if (handle == 0) {
+        return nullptr;
+    }
+    bool building = false;
+    try {
+        tableseer::HandColorScanParams params;
+        params.box = tableseer::readNormalizedBox(env, box, 0);
+        params.allowVerticalOverflow = allowVerticalOverflow == JNI_TRUE;
+        params.minHitPoints = minHitPoints;
+        params.maxWhiteGap = maxWhiteGap;
+        params.minAdjacency = minAdjacency;
+        params.maxVerticalOverflow = maxVerticalOverflow;
+        params.mergeMaxColumnGap = mergeMaxColumnGap;
+        params.mergeMinSharedRows = mergeMinSharedRows;
+        params.ruleNames = tableseer::decodeStringArray(env, ruleNames);
+        params.rules = tableseer::decodeColorRules(env, rules);
+        const tableseer::HandColorScanResult result =
+            tableseer::detectHandColorCandidates(*sessionFrom(handle), frameRef, timeMs, params);
+        building = true;
+        return tableseer::buildHandColorScanResult(env, result);
+    } catch (const jni::JavaPending&) {
+        // A failed lookup or allocation while building leaves the JVM's error to the caller.
+        if (!building) {
+            jni::throwIllegalState(env, kHandScanFailed);
+        }
+        return nullptr;
+    } catch (...) {
+        jni::throwIllegalState(env, kHandScanFailed);
+        return nullptr;
+    }
+}
+
+JNIEXPORT jobject JNICALL
+Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_nativeDetectSpecialAreaRegions(
+    JNIEnv* env, jclass, jlong handle, jlong frameRef, jlong timeMs, jstring areaKind, jstring regionKind,
+    jdoubleArray areaBox) {
+    if (handle == 0) {
+        return nullptr;
+    }
+    // An unreadable kind counts as empty; its error is cleared so that no JNI call runs with it pending.
+    auto readKind = [env](jstring value) {
+        std::string text = jni::jstringToUtf8(env, value);
+        if (jni::pending(env)) {
+            env->ExceptionClear();
+        }
+        return text;
+    };
+    bool building = false;
+    try {
+        const std::string area = readKind(areaKind);
+        const std::string regions = readKind(regionKind);
+        const tableseer::NormalizedBox box = tableseer::readNormalizedBox(env, areaBox, 0);
+        const tableseer::PreprocessFrameResult result =
+            tableseer::detectSpecialAreaRegions(*sessionFrom(handle), frameRef, timeMs, box, area, regions);
+        const std::string idText = tableseer::specialAreaIdText(area, frameRef);
+        building = true;
+        return tableseer::buildPreprocessFrame(env, result, regions, area, idText, true);
+    } catch (const jni::JavaPending&) {
+        if (!building) {
+            jni::throwIllegalState(env, kSpecialAreaFailed);
+        }
+        return nullptr;
+    } catch (...) {
+        jni::throwIllegalState(env, kSpecialAreaFailed);
+        return nullptr;
+    }
+}
+
+JNIEXPORT jobject JNICALL
+Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_nativeDetectWhiteComponentConnections(
+    JNIEnv* env, jclass, jlong handle, jlong frameRef, jlong /*timeMs*/, jdoubleArray box, jobjectArray names,
+    jdoubleArray boxes) {
+    if (handle == 0) {
+        return nullptr;
+    }
+    bool building = false;
+    try {
+        const auto targets = tableseer::decodeNormalizedBoxes(env, boxes);
+        const auto targetNames = tableseer::decodeStringArray(env, names);
+        const tableseer::NormalizedBox search = tableseer::readNormalizedBox(env, box, 0);
+        const tableseer::WhiteConnectionResult result = tableseer::detectWhiteComponentConnections(
+            *sessionFrom(handle), frameRef, search, targetNames, targets);
+        building = true;
+        return tableseer::buildWhiteComponentConnectionFrame(env, result);
+    } catch (const jni::JavaPending&) {
+        // Only a missing result class or constructor gets here while building: its lookup error stays pending.
+        if (!building) {
+            jni::throwIllegalState(env, kWhiteScanFailed);
+        }
+        return nullptr;
+    } catch (...) {
+        jni::throwIllegalState(env, kWhiteScanFailed);
         return nullptr;
     }
 }

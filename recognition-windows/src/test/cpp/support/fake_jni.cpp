@@ -243,6 +243,10 @@ Env::Env() {
     };
     t.NewObjectV = [](JNIEnv* env, jclass cls, jmethodID, va_list) -> jobject {
         touch(env);
+        if (E(env).failNewObjectOf.count(E(env).value(cls)->className)) {
+            E(env).raise("java/lang/OutOfMemoryError", "fake");
+            return nullptr;
+        }
         Value* v = E(env).make(Kind::Object);
         v->className = E(env).value(cls)->className;
         return reinterpret_cast<jobject>(v);

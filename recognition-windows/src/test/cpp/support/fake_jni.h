@@ -78,6 +78,7 @@ public:
     jboolean staticBooleanResult = JNI_FALSE;
     std::string staticCallThrows;  // class of an exception each static call raises; empty = none
     int exceptionsDescribed = 0;
+    std::set<std::string> failNewObjectOf;  // NewObject of these classes raises OutOfMemoryError
 
     // What the natives did.
     int arrayElementGets = 0;

@@ -25,24 +25,13 @@ constexpr const char* kRingMatchCtor =
 constexpr const char* kRingDiagnosticCtor = "(Ljava/lang/String;Ljava/lang/String;IIIIIIDDDIIDIII)V";
 constexpr const char* kFrameCtor = "(IIJJLjava/util/List;IIIIIILjava/util/List;Ljava/util/List;D)V";
 
-// A class with one constructor, looked up together.
-struct Constructor {
-    LocalRef<jclass> cls;
-    jmethodID ctor;
-};
+}  // namespace
 
 Constructor lookUp(JNIEnv* env, const char* className, const char* descriptor) {
     LocalRef<jclass> cls(env, require(env->FindClass(className)));
     jmethodID ctor = require(env->GetMethodID(cls.get(), "<init>", descriptor));
     return {std::move(cls), ctor};
 }
-
-template <class... Args>
-jobject construct(JNIEnv* env, const Constructor& c, Args... args) {
-    return require(env->NewObject(c.cls.get(), c.ctor, args...));
-}
-
-}  // namespace
 
 jstring newUtf(JNIEnv* env, const std::string& value) { return require(jni::newStringUtf8(env, value)); }
 

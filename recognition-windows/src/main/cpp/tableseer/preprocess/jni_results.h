@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../jni_support.h"
 #include "records.h"
 
 namespace tableseer {
@@ -22,6 +23,19 @@ jobject buildPreprocessRegionList(JNIEnv* env, const std::vector<RegionRecord>& 
 jobject newPackedGeometryBox(JNIEnv* env, const PixelRect& rect);
 jobject newLong(JNIEnv* env, jlong value);
 jobject newStringList(JNIEnv* env, const std::vector<std::string>& values);
+
+// A class with one constructor, looked up together.
+struct Constructor {
+    jni::LocalRef<jclass> cls;
+    jmethodID ctor;
+};
+
+Constructor lookUp(JNIEnv* env, const char* className, const char* descriptor);
+
+template <class... Args>
+jobject construct(JNIEnv* env, const Constructor& c, Args... args) {
+    return jni::require(env->NewObject(c.cls.get(), c.ctor, args...));
+}
 
 // A new java/util/ArrayList with its "add" method looked up once; add() ignores the boolean result.
 class JavaList {

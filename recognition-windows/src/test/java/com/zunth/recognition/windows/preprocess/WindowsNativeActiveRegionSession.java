@@ -1,6 +1,8 @@
 package com.zunth.recognition.windows.preprocess;
 
+import com.zunth.recognition.core.preprocess.HandColorBootstrapScanResult;
 import com.zunth.recognition.core.preprocess.PreprocessFrame;
+import com.zunth.recognition.core.preprocess.WhiteComponentConnectionFrame;
 import com.zunth.recognition.testkit.NativeLibraries;
 
 /** Host-side declaration of the preprocessing session natives (test fixture). */
@@ -23,4 +25,15 @@ public final class WindowsNativeActiveRegionSession {
             int mergeGapCells, int maxRegions, int maxMisses, int reservedIntB, boolean specialEnabled,
             int minSpecialCells, boolean filterSpecialAreas, int[] specialRules, double[] exclusionBoxes,
             int[] whiteRules, String[] ringNames, int[] ringRules);
+
+    public static native HandColorBootstrapScanResult nativeDetectHandColorCandidates(long handle, long frameRef,
+            long timeMs, double[] box, boolean allowVerticalOverflow, int minHitPoints, int maxWhiteGap,
+            int minAdjacency, int maxVerticalOverflow, int mergeMaxColumnGap, int mergeMinSharedRows,
+            String[] ruleNames, int[] rules);
+
+    public static native PreprocessFrame nativeDetectSpecialAreaRegions(long handle, long frameRef, long timeMs,
+            String areaKind, String regionKind, double[] areaBox);
+
+    public static native WhiteComponentConnectionFrame nativeDetectWhiteComponentConnections(long handle,
+            long frameRef, long timeMs, double[] box, String[] names, double[] boxes);
 }
