@@ -109,6 +109,16 @@ void getRegion(JNIEnv* env, jarray a, jsize start, jsize len, T* out) {
 
 }  // namespace
 
+bool Env::failNow(const char* function) {
+    const int n = ++calls[function];
+    auto it = failOnCall.find(function);
+    if (it != failOnCall.end() && it->second == n) {
+        raise("java/lang/OutOfMemoryError", function);
+        return true;
+    }
+    return false;
+}
+
 Value* Env::make(Kind kind) {
     values_.emplace_back();
     values_.back().kind = kind;
@@ -195,9 +205,36 @@ Env::Env() {
     };
     t.NewObjectV = [](JNIEnv* env, jclass cls, jmethodID, va_list) -> jobject {
         touch(env);
+        if (E(env).failNow("NewObject")) return nullptr;
         Value* v = E(env).make(Kind::Object);
         v->className = E(env).value(cls)->className;
         return reinterpret_cast<jobject>(v);
+    };
+    t.NewObjectArray = [](JNIEnv* env, jsize n, jclass cls, jobject init) -> jobjectArray {
+        touch(env);
+        if (E(env).failNow("NewObjectArray")) return nullptr;
+        Value* v = E(env).make(Kind::ObjectArray);
+        v->className = E(env).value(cls)->className;
+        v->elements.assign(size_t(n), E(env).value(init));
+        return reinterpret_cast<jobjectArray>(v);
+    };
+    t.SetObjectArrayElement = [](JNIEnv* env, jobjectArray a, jsize i, jobject o) {
+        touch(env);
+        E(env).value(a)->elements.at(size_t(i)) = E(env).value(o);
+    };
+    t.NewByteArray = [](JNIEnv* env, jsize n) -> jbyteArray {
+        touch(env);
+        if (E(env).failNow("NewByteArray")) return nullptr;
+        return E(env).byteArray(std::vector<jbyte>(size_t(n)));
+    };
+    t.GetPrimitiveArrayCritical = [](JNIEnv* env, jarray a, jboolean* isCopy) -> void* {
+        touch(env);
+        if (E(env).failNow("GetPrimitiveArrayCritical")) return nullptr;
+        if (isCopy) *isCopy = JNI_FALSE;
+        return E(env).value(a)->bytes.data();
+    };
+    t.ReleasePrimitiveArrayCritical = [](JNIEnv* env, jarray, void*, jint mode) {
+        E(env).releaseModes.push_back(mode);
     };
     t.CallBooleanMethodV = [](JNIEnv* env, jobject, jmethodID, va_list) -> jboolean {
         touch(env);
@@ -284,10 +321,12 @@ Env::Env() {
     };
     t.NewStringUTF = [](JNIEnv* env, const char* utf) -> jstring {
         touch(env);
+        if (E(env).failNow("NewStringUTF")) return nullptr;
         return E(env).string(fromModifiedUtf8(utf));
     };
     t.NewString = [](JNIEnv* env, const jchar* chars, jsize n) -> jstring {
         touch(env);
+        if (E(env).failNow("NewString")) return nullptr;
         return E(env).string(std::u16string(reinterpret_cast<const char16_t*>(chars), size_t(n)));
     };
 }

@@ -60,6 +60,11 @@ public:
     bool failArrayElements = false;
     bool failStringChars = false;
     std::set<std::string> missingClasses;
+    // Allocating calls ("NewObject", "NewObjectArray", "NewString", "NewStringUTF", "NewByteArray",
+    // "GetPrimitiveArrayCritical") fail with an OutOfMemoryError on their nth call (1-based) when listed.
+    std::map<std::string, int> failOnCall;
+    std::map<std::string, int> calls;
+    bool failNow(const char* function);
 
     // What the natives did.
     int arrayElementGets = 0;
