@@ -1,7 +1,7 @@
 #include "glyphreader/crop.h"
 
 #include <algorithm>
-#include <cstring>
+#include "rgba_swap.h"
 
 namespace glyphreader {
 
@@ -20,22 +20,10 @@ bool FrameArgumentsValid(int64_t arrayLength, int32_t width, int32_t height, int
     return arrayLength >= int64_t{height} * int64_t{stride};  // both fit in 32 bits: no overflow in 64
 }
 
-namespace {
-
-__attribute__((optimize("O3"))) void swapRow(const uint8_t* __restrict src, uint8_t* __restrict dst, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        uint32_t v;
-        std::memcpy(&v, src + 4 * i, 4);
-        const uint32_t s = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
-        std::memcpy(dst + 4 * i, &s, 4);
-    }
-}
-
-}  // namespace
 
 void CopyCropToBgra(const uint8_t* rgba, int64_t stride, const Crop& crop, uint8_t* plane, int64_t planeStride) {
     for (int32_t i = 0; i < crop.h; ++i) {
-        swapRow(rgba + (int64_t{crop.y} + i) * stride + int64_t{crop.x} * 4, plane + int64_t{i} * planeStride, crop.w);
+        pixels::swapRedBlueRow(rgba + (int64_t{crop.y} + i) * stride + int64_t{crop.x} * 4, plane + int64_t{i} * planeStride, crop.w);
     }
 }
 

@@ -18,35 +18,41 @@ Case caseOf(int index) {
     return index == 0 ? Case{1920, 1080, {0, 0, 1920, 1080}} : Case{3840, 2160, {1700, 1000, 400, 100}};
 }
 
+// The frame and the crop's plane of one benchmark case.
+struct Buffers {
+    Case c;
+    int64_t stride, planeStride;
+    std::vector<uint8_t> frame, plane;
+    explicit Buffers(const benchmark::State& state)
+        : c(caseOf(int(state.range(0)))),
+          stride(int64_t(c.width) * 4),
+          planeStride(int64_t(c.crop.w) * 4),
+          frame(size_t(stride) * c.height, 0x5A),
+          plane(size_t(planeStride) * c.crop.h) {}
+};
+
 void BM_CropCopy(benchmark::State& state) {
-    const Case c = caseOf(int(state.range(0)));
-    const int64_t stride = int64_t(c.width) * 4;
-    std::vector<uint8_t> frame(size_t(stride) * c.height, 0x5A);
-    const int64_t planeStride = int64_t(c.crop.w) * 4;
-    std::vector<uint8_t> plane(size_t(planeStride) * c.crop.h);
+    Buffers b(state);
     for (auto _ : state) {
-        glyphreader::CopyCropToBgra(frame.data(), stride, c.crop, plane.data(), planeStride);
-        benchmark::DoNotOptimize(plane.data());
+        glyphreader::CopyCropToBgra(b.frame.data(), b.stride, b.c.crop, b.plane.data(), b.planeStride);
+        benchmark::DoNotOptimize(b.plane.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(plane.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(b.plane.size()));
 }
 
 void BM_CropMemcpy(benchmark::State& state) {
-    const Case c = caseOf(int(state.range(0)));
-    const int64_t stride = int64_t(c.width) * 4;
-    std::vector<uint8_t> frame(size_t(stride) * c.height, 0x5A);
-    const int64_t planeStride = int64_t(c.crop.w) * 4;
-    std::vector<uint8_t> plane(size_t(planeStride) * c.crop.h);
+    Buffers b(state);
+    const glyphreader::Crop& crop = b.c.crop;
     for (auto _ : state) {
-        for (int32_t i = 0; i < c.crop.h; ++i) {
-            std::memcpy(plane.data() + i * planeStride, frame.data() + (c.crop.y + i) * stride + c.crop.x * 4,
-                        size_t(planeStride));
+        for (int32_t i = 0; i < crop.h; ++i) {
+            std::memcpy(b.plane.data() + i * b.planeStride, b.frame.data() + (crop.y + i) * b.stride + crop.x * 4,
+                        size_t(b.planeStride));
         }
-        benchmark::DoNotOptimize(plane.data());
+        benchmark::DoNotOptimize(b.plane.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(plane.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(b.plane.size()));
 }
 
 }  // namespace
