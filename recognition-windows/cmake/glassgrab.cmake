@@ -56,6 +56,12 @@ if(BUILD_TESTS AND WIN32)
   project_add_gtest(glassgrab_wine_tests SOURCES ${gg}/win32/wgc_wine_test.cpp
     LIBS glassgrab_wgc native_test_support)
   add_dependencies(glassgrab_wine_tests glassgrab glassgrab_test_window)
+  # Wine's Direct3D needs OpenGL, which the headless bench lacks: this one runs on a virtual X display.
+  add_executable(glassgrab_d3d_tests ${gg}/win32/staging_copy_wine_test.cpp)
+  target_link_libraries(glassgrab_d3d_tests PRIVATE glassgrab_wgc ${PROJECT_GTEST_LIBS})
+  project_add_wine_test(glassgrab_d3d_tests TIMEOUT 300
+    COMMAND ${PROJECT_SCRIPTS_DIR}/wine-x11-run.sh ${CMAKE_BINARY_DIR}/wineprefix-x11
+      $<TARGET_FILE:glassgrab_d3d_tests> --gtest_brief=1)
   # The DLL loads without the Windows Runtime: none of its entry points is imported.
   project_add_pe_check(glassgrab_pe_tables TARGET glassgrab
     ARGS --exports ${CMAKE_CURRENT_SOURCE_DIR}/exports/glassgrab.txt

@@ -63,6 +63,19 @@ class CaptureBridgeTest {
     }
 
     @Test
+    void aMinimisedWindowIsRestoredOrRefused() {
+        FakeCaptureBench.addWindow(0x51, "minimised", "C:\\a.exe", 0, 0, 10, 10, 7, FakeCaptureBench.MINIMISED);
+        FakeCaptureBench.addWindow(0x52, "stuck", "C:\\a.exe", 0, 0, 10, 10, 7,
+                FakeCaptureBench.MINIMISED | FakeCaptureBench.STAYS_MINIMISED);
+        JniWindowsCaptureNativeBridge.close(JniWindowsCaptureNativeBridge.open("hwnd:51"));
+        assertEquals(1, FakeCaptureBench.restoreRequests());
+        assertThrowsExactly(IllegalStateException.class, "WINDOW_MINIMIZED: unable to restore the capture window",
+                () -> JniWindowsCaptureNativeBridge.open("hwnd:52"));
+        JniWindowsCaptureNativeBridge.close(JniWindowsCaptureNativeBridge.open(GAME));
+        assertEquals(2, FakeCaptureBench.restoreRequests());  // a window that is not minimised is left alone
+    }
+
+    @Test
     void frameArrivesAsPackedRgbaOfTheContentIntoAnExactlySizedReusedArray() {
         long handle = JniWindowsCaptureNativeBridge.open(GAME);
         try {

@@ -4,6 +4,8 @@ package com.zunth.recognition.windows.capture;
 public final class FakeCaptureBench {
     static final int INVISIBLE = 1;
     static final int TOOL_WINDOW = 4;
+    static final int MINIMISED = 8;
+    static final int STAYS_MINIMISED = 16;
 
     private FakeCaptureBench() {}
 
