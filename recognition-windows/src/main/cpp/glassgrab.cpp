@@ -130,6 +130,26 @@ jobjectArray buildWindowList(JNIEnv* env, const std::vector<glassgrab::WindowRec
     return array.release();
 }
 
+// The catch order of open and nextFrameInto: our own messages unchanged, Windows Runtime errors by their
+// error word and stage, allocation failures, then any other exception.
+template <class R, class Body>
+R guarded(JNIEnv* env, const char* stage, const char* outOfMemory, R failure, Body&& body) {
+    try {
+        return body();
+    } catch (const std::runtime_error& e) {
+        fail(env, e.what());
+    } catch (const winrt_lite::HresultError& e) {
+        fail(env, glassgrab::StageMessage(stage, e.hresult()));
+    } catch (const std::bad_alloc&) {
+        fail(env, outOfMemory);
+    } catch (const std::exception& e) {
+        fail(env, std::string("CAPTURE_START_FAILED: ") + e.what());
+    } catch (...) {
+        fail(env, std::string("CAPTURE_START_FAILED: stage=") + stage + " reason=unknown_native_exception");
+    }
+    return failure;
+}
+
 }  // namespace
 
 extern "C" {
@@ -148,7 +168,7 @@ Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_isSuppo
 
 JNIEXPORT jlong JNICALL
 Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_open(JNIEnv* env, jclass, jstring windowId) {
-    try {
+    return guarded<jlong>(env, "open", glassgrab::kOpenOutOfMemory, 0, [&]() -> jlong {
         enterApartmentOrRaise();
         if (!Platform::IsSupported()) {
             throw std::runtime_error(glassgrab::kWgcUnsupported);
@@ -156,23 +176,12 @@ Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_open(JN
         const std::string id = jni::jstringToUtf8(env, windowId);
         auto session = glassgrab::CreateCaptureSession<Platform>(parseWindowId(id));
         return captureSessions().insert(std::move(session));
-    } catch (const std::runtime_error& e) {
-        fail(env, e.what());
-    } catch (const winrt_lite::HresultError& e) {
-        fail(env, glassgrab::StageMessage("open", e.hresult()));
-    } catch (const std::bad_alloc&) {
-        fail(env, glassgrab::kOpenOutOfMemory);
-    } catch (const std::exception& e) {
-        fail(env, std::string("CAPTURE_START_FAILED: ") + e.what());
-    } catch (...) {
-        fail(env, "CAPTURE_START_FAILED: stage=open reason=unknown_native_exception");
-    }
-    return 0;
+    });
 }
 
 JNIEXPORT jobject JNICALL Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_nextFrameInto(
     JNIEnv* env, jclass, jlong handle, jlong timeoutMs, jbyteArray reusePixels) {
-    try {
+    return guarded<jobject>(env, "next_frame", glassgrab::kCopyOutOfMemory, nullptr, [&]() -> jobject {
         std::shared_ptr<Session> session = captureSessions().find(handle);
         if (!session) {
             fail(env, glassgrab::kInvalidHandle);
@@ -181,18 +190,7 @@ JNIEXPORT jobject JNICALL Java_com_zunth_recognition_windows_capture_JniWindowsC
         PixelSink sink(env, reusePixels);
         const glassgrab::CopiedFrame frame = session->NextFrame(timeoutMs, sink);
         return buildFrame(env, frame, sink.array());
-    } catch (const std::runtime_error& e) {
-        fail(env, e.what());
-    } catch (const winrt_lite::HresultError& e) {
-        fail(env, glassgrab::StageMessage("next_frame", e.hresult()));
-    } catch (const std::bad_alloc&) {
-        fail(env, glassgrab::kCopyOutOfMemory);
-    } catch (const std::exception& e) {
-        fail(env, std::string("CAPTURE_START_FAILED: ") + e.what());
-    } catch (...) {
-        fail(env, "CAPTURE_START_FAILED: stage=next_frame reason=unknown_native_exception");
-    }
-    return nullptr;
+    });
 }
 
 JNIEXPORT jobjectArray JNICALL

@@ -24,6 +24,16 @@ struct ParseRow {
     uint64_t value;
 };
 
+template <class Error>
+void expectError(const char* id, const char* message) {
+    try {
+        ParseWindowIdValue(id);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(message, e.what());
+    }
+}
+
 TEST(WindowId, ParseFollowsStrtoullBase16) {
     const ParseRow rows[] = {
         {"", Outcome::BadPrefix, 0},
@@ -57,28 +67,13 @@ TEST(WindowId, ParseFollowsStrtoullBase16) {
                 EXPECT_EQ(row.value, ParseWindowIdValue(row.id));
                 break;
             case Outcome::BadPrefix:
-                try {
-                    ParseWindowIdValue(row.id);
-                    ADD_FAILURE() << "no error";
-                } catch (const std::runtime_error& e) {
-                    EXPECT_STREQ(kInvalidWindowId, e.what());
-                }
+                expectError<std::runtime_error>(row.id, kInvalidWindowId);
                 break;
             case Outcome::NoDigits:
-                try {
-                    ParseWindowIdValue(row.id);
-                    ADD_FAILURE() << "no error";
-                } catch (const std::invalid_argument& e) {
-                    EXPECT_STREQ("invalid stoull argument", e.what());
-                }
+                expectError<std::invalid_argument>(row.id, "invalid stoull argument");
                 break;
             case Outcome::OutOfRange:
-                try {
-                    ParseWindowIdValue(row.id);
-                    ADD_FAILURE() << "no error";
-                } catch (const std::out_of_range& e) {
-                    EXPECT_STREQ("stoull argument out of range", e.what());
-                }
+                expectError<std::out_of_range>(row.id, "stoull argument out of range");
                 break;
         }
     }
