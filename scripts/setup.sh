@@ -10,7 +10,7 @@ packages=(
   openjdk-17-jdk-headless junit5
   liblua5.4-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64
+  wine wine64 xvfb xauth
   python3
 )
 

@@ -145,6 +145,16 @@ void getRegion(JNIEnv* env, jarray a, jsize start, jsize len, T* out) {
 
 }  // namespace
 
+bool Env::failNow(const char* function) {
+    const int n = ++calls[function];
+    auto it = failOnCall.find(function);
+    if (it != failOnCall.end() && it->second == n) {
+        raise("java/lang/OutOfMemoryError", function);
+        return true;
+    }
+    return false;
+}
+
 Value* Env::make(Kind kind) {
     values_.emplace_back();
     values_.back().kind = kind;
@@ -247,9 +257,34 @@ Env::Env() {
             E(env).raise("java/lang/OutOfMemoryError", "fake");
             return nullptr;
         }
+        if (E(env).failNow("NewObject")) return nullptr;
         Value* v = E(env).make(Kind::Object);
         v->className = E(env).value(cls)->className;
         return reinterpret_cast<jobject>(v);
+    };
+    t.NewObjectArray = [](JNIEnv* env, jsize n, jclass cls, jobject init) -> jobjectArray {
+        if (refuseNewArray(env) || E(env).failNow("NewObjectArray")) return nullptr;
+        Value* v = E(env).make(Kind::ObjectArray);
+        v->className = E(env).value(cls)->className;
+        v->elements.assign(size_t(n), E(env).value(init));
+        return reinterpret_cast<jobjectArray>(v);
+    };
+    t.SetObjectArrayElement = [](JNIEnv* env, jobjectArray a, jsize i, jobject o) {
+        touch(env);
+        E(env).value(a)->elements.at(size_t(i)) = E(env).value(o);
+    };
+    t.NewByteArray = [](JNIEnv* env, jsize n) -> jbyteArray {
+        if (refuseNewArray(env) || E(env).failNow("NewByteArray")) return nullptr;
+        return E(env).byteArray(std::vector<jbyte>(size_t(n)));
+    };
+    t.GetPrimitiveArrayCritical = [](JNIEnv* env, jarray a, jboolean* isCopy) -> void* {
+        touch(env);
+        if (E(env).failNow("GetPrimitiveArrayCritical")) return nullptr;
+        if (isCopy) *isCopy = JNI_FALSE;
+        return E(env).value(a)->bytes.data();
+    };
+    t.ReleasePrimitiveArrayCritical = [](JNIEnv* env, jarray, void*, jint mode) {
+        E(env).releaseModes.push_back(mode);
     };
     t.CallBooleanMethodV = [](JNIEnv* env, jobject, jmethodID, va_list) -> jboolean {
         touch(env);
@@ -342,6 +377,7 @@ Env::Env() {
             e.raise("java/lang/OutOfMemoryError", "fake");
             return nullptr;
         }
+        if (e.failNow("NewStringUTF")) return nullptr;
         return e.string(fromModifiedUtf8(utf));
     };
     t.ExceptionDescribe = [](JNIEnv* env) { ++E(env).exceptionsDescribed; };
@@ -349,22 +385,8 @@ Env::Env() {
         touch(env);
         return o;
     };
-    t.NewObjectArray = [](JNIEnv* env, jsize n, jclass, jobject init) -> jobjectArray {
-        if (refuseNewArray(env)) return nullptr;
-        Env& e = E(env);
-        Value* v = e.make(Kind::ObjectArray);
-        v->elements.assign(size_t(n), e.value(init));
-        return reinterpret_cast<jobjectArray>(v);
-    };
-    t.SetObjectArrayElement = [](JNIEnv* env, jobjectArray a, jsize i, jobject o) {
-        touch(env);
-        E(env).value(a)->elements.at(size_t(i)) = E(env).value(o);
-    };
     t.NewFloatArray = [](JNIEnv* env, jsize n) -> jfloatArray {
         return refuseNewArray(env) ? nullptr : E(env).floatArray(std::vector<jfloat>(size_t(n)));
-    };
-    t.NewByteArray = [](JNIEnv* env, jsize n) -> jbyteArray {
-        return refuseNewArray(env) ? nullptr : E(env).byteArray(std::vector<jbyte>(size_t(n)));
     };
     t.SetFloatArrayRegion = [](JNIEnv* env, jfloatArray a, jsize s, jsize n, const jfloat* in) {
         setRegion(env, a, s, n, in);
@@ -379,6 +401,7 @@ Env::Env() {
     };
     t.NewString = [](JNIEnv* env, const jchar* chars, jsize n) -> jstring {
         touch(env);
+        if (E(env).failNow("NewString")) return nullptr;
         return E(env).string(std::u16string(reinterpret_cast<const char16_t*>(chars), size_t(n)));
     };
 }

@@ -79,6 +79,11 @@ public:
     std::string staticCallThrows;  // class of an exception each static call raises; empty = none
     int exceptionsDescribed = 0;
     std::set<std::string> failNewObjectOf;  // NewObject of these classes raises OutOfMemoryError
+    // Allocating calls ("NewObject", "NewObjectArray", "NewString", "NewStringUTF", "NewByteArray",
+    // "GetPrimitiveArrayCritical") fail with an OutOfMemoryError on their nth call (1-based) when listed.
+    std::map<std::string, int> failOnCall;
+    std::map<std::string, int> calls;
+    bool failNow(const char* function);
 
     // What the natives did.
     int arrayElementGets = 0;

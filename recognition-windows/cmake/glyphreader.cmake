@@ -1,0 +1,49 @@
+# glyphreader: text recognition in a rectangle of an RGBA frame.
+set(gr ${NATIVE_SRC}/glyphreader)
+set(gr_fake ${NATIVE_TEST_SRC}/glyphreader_fake)
+
+add_library(glyphreader_core STATIC ${gr}/crop.cpp ${gr}/utf8.cpp)
+target_include_directories(glyphreader_core PUBLIC ${NATIVE_SRC})
+target_link_libraries(glyphreader_core PUBLIC project_jni)
+
+if(BUILD_TESTS OR NOT WIN32)
+  # The stand-in engine: the engine of the linux library and of the boundary tests.
+  add_library(glyphreader_fake STATIC ${gr_fake}/fake_ocr.cpp)
+  target_include_directories(glyphreader_fake PUBLIC ${gr_fake})
+  target_link_libraries(glyphreader_fake PUBLIC glyphreader_core)
+endif()
+
+if(WIN32)
+  add_library(glyphreader_winocr STATIC ${gr}/win32/ocr_engine.cpp)
+  target_include_directories(glyphreader_winocr PUBLIC ${gr}/win32)
+  target_link_libraries(glyphreader_winocr PUBLIC glyphreader_core ole32)
+  project_deliverable_library(glyphreader ${NATIVE_SRC}/glyphreader.cpp)
+  target_link_libraries(glyphreader PRIVATE glyphreader_winocr)
+else()
+  project_deliverable_library(glyphreader ${NATIVE_SRC}/glyphreader.cpp ${gr_fake}/fake_ocr_natives.cpp)
+  target_link_libraries(glyphreader PRIVATE glyphreader_fake)
+endif()
+
+if(BUILD_TESTS)
+  project_add_gtest(glyphreader_tests
+    SOURCES ${gr}/crop_test.cpp ${gr}/recognizer_test.cpp
+    LIBS glyphreader_fake native_test_support)
+  project_add_junit(junit_glyphreader
+    CLASSES "com\\.zunth\\.recognition\\.windows\\.ocr\\..*Test"
+    LIBRARIES glyphreader=glyphreader)
+  if(WIN32)
+    # The shipped DLL's failure path under Wine, where no recognition class is registered.
+    project_add_gtest(glyphreader_wine_tests SOURCES ${gr}/win32/ocr_wine_test.cpp LIBS native_test_support)
+    add_dependencies(glyphreader_wine_tests glyphreader)
+    project_add_pe_check(glyphreader_pe_tables TARGET glyphreader
+      ARGS --exports ${CMAKE_CURRENT_SOURCE_DIR}/exports/glyphreader.txt
+        --imports-only KERNEL32.dll msvcrt.dll ole32.dll
+        --no-import-function RoGetActivationFactory WindowsCreateString WindowsDeleteString
+          WindowsGetStringRawBuffer RoInitialize)
+  endif()
+endif()
+
+if(BUILD_BENCHMARKS AND NOT WIN32)
+  add_executable(glyphreader_copy_bench ${gr}/crop_bench.cpp)
+  target_link_libraries(glyphreader_copy_bench PRIVATE glyphreader_core benchmark::benchmark)
+endif()
