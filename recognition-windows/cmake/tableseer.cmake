@@ -52,3 +52,43 @@ if(BUILD_TESTS)
 endif()
 
 # ---- further stages and scans: add their sources and test programs below, each in a block of its own ----
+
+# ---- built-in glyph templates, card ROI detection and the model passphrase ----
+include(${CMAKE_CURRENT_LIST_DIR}/tableseer/passphrase.cmake)
+target_sources(tableseer_core PRIVATE
+  ${ts}/templates/glyph_templates.cpp
+  ${ts}/roi/prepared_templates.cpp
+  ${ts}/roi/mask.cpp
+  ${ts}/roi/match.cpp
+  ${ts}/roi/detect.cpp
+  ${ts}/roi/model_passphrase.cpp)
+target_include_directories(tableseer_core PRIVATE ${TABLESEER_GENERATED_DIR})
+
+if(BUILD_TESTS)
+  project_add_gtest(tableseer_roi_tests
+    SOURCES
+      ${ts}/templates/glyph_templates_test.cpp
+      ${ts}/roi/prepared_templates_test.cpp
+      ${ts}/roi/mask_test.cpp
+      ${ts}/roi/match_test.cpp
+      ${ts}/roi/detect_test.cpp
+      ${TABLESEER_BOUNDARY} ${ts}/failure_points_armed.cpp
+    LIBS tableseer_core native_test_support)
+  # First calls of the process: concurrent one-time builds of both tables, and the retry after a failed one.
+  project_add_gtest(tableseer_glyph_once_tests
+    SOURCES ${ts}/templates/glyph_once_test.cpp ${ts}/failure_points_armed.cpp
+    LIBS tableseer_core)
+  add_test(NAME tableseer_passphrase_scan
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:tableseer>
+      -DPROBE=${TABLESEER_GENERATED_DIR}/passphrase_probe.cmake
+      -P ${CMAKE_CURRENT_LIST_DIR}/tableseer/check_no_passphrase.cmake)
+  set_tests_properties(tableseer_passphrase_scan PROPERTIES TIMEOUT 60)
+endif()
+
+if(BUILD_BENCHMARKS AND NOT WIN32)
+  # OpenCV is the peer of this benchmark only: scripts/bench.sh installs it, nothing else links it.
+  find_package(OpenCV REQUIRED COMPONENTS core imgproc)
+  add_executable(tableseer_roi_bench ${ts}/roi/roi_bench.cpp ${ts}/failure_points_off.cpp)
+  target_link_libraries(tableseer_roi_bench PRIVATE tableseer_core benchmark::benchmark ${OpenCV_LIBS})
+  target_include_directories(tableseer_roi_bench SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
+endif()

@@ -66,6 +66,43 @@ template <> std::vector<jint>& elementsOf(Value* v) { return v->ints; }
 template <> std::vector<jfloat>& elementsOf(Value* v) { return v->floats; }
 template <> std::vector<jdouble>& elementsOf(Value* v) { return v->doubles; }
 
+template <class T>
+jarray newArray(JNIEnv* env, Kind kind, jsize n) {
+    touch(env);
+    Env& e = E(env);
+    if (e.failNewArray) {
+        e.raise("java/lang/OutOfMemoryError", "fake");
+        return nullptr;
+    }
+    Value* v = e.make(kind);
+    if constexpr (std::is_same_v<T, jchar>) {
+        v->chars.assign(size_t(n), u'\0');
+    } else {
+        elementsOf<T>(v).assign(size_t(n), T{});
+    }
+    return reinterpret_cast<jarray>(v);
+}
+
+template <class T>
+void setRegion(JNIEnv* env, jarray a, jsize start, jsize len, const T* in) {
+    touch(env);
+    Env& e = E(env);
+    e.regionWrites.emplace_back(start, len);
+    Value* v = e.value(a);
+    const size_t size = std::is_same_v<T, jchar> ? v->chars.size() : elementsOf<T>(v).size();
+    if (start < 0 || len < 0 || size_t(start) + size_t(len) > size) {
+        e.raise("java/lang/ArrayIndexOutOfBoundsException", "fake");
+        return;
+    }
+    for (jsize i = 0; i < len; ++i) {
+        if constexpr (std::is_same_v<T, jchar>) {
+            v->chars[size_t(start + i)] = char16_t(in[i]);
+        } else {
+            elementsOf<T>(v)[size_t(start + i)] = in[i];
+        }
+    }
+}
+
 
 template <class T>
 T* getElements(JNIEnv* env, jarray a, jboolean* isCopy) {
@@ -213,6 +250,7 @@ Env::Env() {
             case Kind::DoubleArray: return jsize(v->doubles.size());
             case Kind::LongArray: return jsize(v->longs.size());
             case Kind::ObjectArray: return jsize(v->elements.size());
+            case Kind::CharArray: return jsize(v->chars.size());
             default: unexpectedCall();
         }
     };
@@ -237,6 +275,18 @@ Env::Env() {
     };
     t.GetDoubleArrayRegion = [](JNIEnv* env, jdoubleArray a, jsize s, jsize n, jdouble* o) {
         getRegion(env, a, s, n, o);
+    };
+    t.NewFloatArray = [](JNIEnv* env, jsize n) {
+        return reinterpret_cast<jfloatArray>(newArray<jfloat>(env, Kind::FloatArray, n));
+    };
+    t.NewCharArray = [](JNIEnv* env, jsize n) {
+        return reinterpret_cast<jcharArray>(newArray<jchar>(env, Kind::CharArray, n));
+    };
+    t.SetFloatArrayRegion = [](JNIEnv* env, jfloatArray a, jsize s, jsize n, const jfloat* in) {
+        setRegion(env, a, s, n, in);
+    };
+    t.SetCharArrayRegion = [](JNIEnv* env, jcharArray a, jsize s, jsize n, const jchar* in) {
+        setRegion(env, a, s, n, in);
     };
     t.GetObjectArrayElement = [](JNIEnv* env, jobjectArray a, jsize i) -> jobject {
         touch(env);

@@ -11,11 +11,12 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace fakejni {
 
-enum class Kind { ByteArray, IntArray, FloatArray, DoubleArray, LongArray, String, ObjectArray, Class, Object };
+enum class Kind { ByteArray, IntArray, FloatArray, DoubleArray, LongArray, String, ObjectArray, Class, Object, CharArray };
 
 struct Value {
     Kind kind = Kind::Object;
@@ -24,7 +25,7 @@ struct Value {
     std::vector<jfloat> floats;
     std::vector<jdouble> doubles;
     std::vector<jlong> longs;
-    std::u16string chars;             // String
+    std::u16string chars;             // String, CharArray
     std::vector<Value*> elements;     // ObjectArray
     std::string className;            // Class, Object
     std::vector<jvalue> ctorArgs;     // Object made by NewObject
@@ -60,6 +61,7 @@ public:
     bool failArrayElements = false;
     bool failStringChars = false;
     std::set<std::string> missingClasses;
+    bool failNewArray = false;  // New<Type>Array returns null with an OutOfMemoryError pending
 
     // What the natives did.
     int arrayElementGets = 0;
@@ -70,6 +72,7 @@ public:
     int localRefsDeleted = 0;
     int callsWithExceptionPending = 0;
     std::vector<std::string> foundClasses;
+    std::vector<std::pair<jsize, jsize>> regionWrites;  // start and length of every Set<Type>ArrayRegion
 
     // The pending exception: class name and message; empty class = none.
     std::string pendingClass;

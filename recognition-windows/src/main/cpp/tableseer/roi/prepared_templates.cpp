@@ -1,0 +1,113 @@
+#include "prepared_templates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+#include "tableseer/failure_points.h"
+
+namespace tableseer {
+
+namespace {
+
+constexpr int kTile = 8;
+constexpr double kMinRatio = 0.75;
+constexpr double kMaxRatio = 1.35;
+constexpr size_t kMaxChoice = 3;
+
+GlyphTemplate prepareOne(const RawGlyphTemplate& raw) {
+    GlyphTemplate t;
+    t.width = raw.width;
+    t.height = raw.height;
+    t.values = raw.values;
+    double sum = 0;
+    double squares = 0;
+    for (float v : t.values) {
+        const double d = v;
+        sum += d;
+        squares += d * d;
+    }
+    const double n = static_cast<double>(t.values.size());
+    t.mean = n > 0 ? sum / n : 0.0;
+    t.norm = std::sqrt(std::max(0.0, squares - t.mean * sum));
+
+    std::vector<float> collected;
+    for (int y = 0; y < t.height; y += kTile) {
+        for (int x = 0; x < t.width; x += kTile) {
+            TemplateTile tile;
+            tile.x = x;
+            tile.y = y;
+            tile.w = std::min(kTile, t.width - x);
+            tile.h = std::min(kTile, t.height - y);
+            collected.clear();
+            for (int j = 0; j < tile.h; ++j) {
+                for (int i = 0; i < tile.w; ++i) {
+                    const float v = t.values[static_cast<size_t>(y + j) * static_cast<size_t>(t.width) +
+                                             static_cast<size_t>(x + i)];
+                    collected.push_back(v);
+                    tile.maxValue = std::max(tile.maxValue, v);
+                }
+            }
+            if (!(tile.maxValue > 0)) {
+                continue;  // a tile of zeros adds nothing to the bound
+            }
+            std::sort(collected.begin(), collected.end(), std::greater<float>());
+            tile.cumTopSums.resize(collected.size() + 1);
+            tile.cumTopSums[0] = 0;
+            for (size_t k = 0; k < collected.size(); ++k) {
+                tile.cumTopSums[k + 1] = tile.cumTopSums[k] + static_cast<double>(collected[k]);
+            }
+            t.tiles.push_back(std::move(tile));
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+std::vector<GlyphTemplate> prepareGlyphTemplates(const std::vector<RawGlyphTemplate>& raw) {
+    std::vector<GlyphTemplate> out;
+    out.reserve(raw.size());
+    for (const RawGlyphTemplate& r : raw) {
+        failurePoint("roi.prepare");
+        out.push_back(prepareOne(r));
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const GlyphTemplate& a, const GlyphTemplate& b) { return a.height < b.height; });
+    return out;
+}
+
+std::vector<GlyphTemplate> prepareGlyphTemplates() { return prepareGlyphTemplates(builtinGlyphTemplates()); }
+
+const std::vector<GlyphTemplate>& preparedGlyphTemplates() {
+    static const std::vector<GlyphTemplate> table = prepareGlyphTemplates();
+    return table;
+}
+
+std::vector<const GlyphTemplate*> selectTemplatesForHeight(const std::vector<GlyphTemplate>& table, int h) {
+    std::vector<const GlyphTemplate*> chosen;
+    if (h <= 0) {
+        return chosen;
+    }
+    for (const GlyphTemplate& t : table) {
+        const double ratio = static_cast<double>(t.height) / static_cast<double>(h);
+        if (ratio >= kMinRatio && ratio <= kMaxRatio) {
+            chosen.push_back(&t);
+        }
+    }
+    // Stable: at the same distance the table order (shorter first) stands.
+    std::stable_sort(chosen.begin(), chosen.end(), [h](const GlyphTemplate* a, const GlyphTemplate* b) {
+        return std::abs(static_cast<long long>(a->height) - h) < std::abs(static_cast<long long>(b->height) - h);
+    });
+    if (chosen.size() > kMaxChoice) {
+        chosen.resize(kMaxChoice);
+    }
+    return chosen;
+}
+
+std::vector<const GlyphTemplate*> selectTemplatesForHeight(int h) {
+    return selectTemplatesForHeight(preparedGlyphTemplates(), h);
+}
+
+}  // namespace tableseer

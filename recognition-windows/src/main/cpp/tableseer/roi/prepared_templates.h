@@ -1,0 +1,42 @@
+// Glyph templates prepared once per process for the correlation search: mean, norm and 8 x 8 tiles whose
+// sorted partial sums bound the correlation sum; and the choice of templates for a candidate height.
+#pragma once
+
+#include <vector>
+
+#include "tableseer/templates/glyph_templates.h"
+
+namespace tableseer {
+
+struct TemplateTile {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    float maxValue = 0;
+    std::vector<double> cumTopSums;  // entry k: the sum of the k largest values of the tile; w x h + 1 entries
+};
+
+struct GlyphTemplate {
+    int width = 0;
+    int height = 0;
+    double mean = 0;
+    double norm = 0;
+    std::vector<float> values;
+    std::vector<TemplateTile> tiles;  // row-major, tiles of zeros left out
+};
+
+// Prepares `raw` in its order, then sorts by height (stable), shortest first.
+std::vector<GlyphTemplate> prepareGlyphTemplates(const std::vector<RawGlyphTemplate>& raw);
+// The same from the built-in table.
+std::vector<GlyphTemplate> prepareGlyphTemplates();
+
+// The process-wide prepared table, built on the first call (thread-safe; a throwing build leaves it unbuilt).
+const std::vector<GlyphTemplate>& preparedGlyphTemplates();
+
+// Up to three templates of `table` whose height / h lies in 0.75..1.35, nearest height first, the shorter of
+// two at the same distance first.
+std::vector<const GlyphTemplate*> selectTemplatesForHeight(const std::vector<GlyphTemplate>& table, int h);
+std::vector<const GlyphTemplate*> selectTemplatesForHeight(int h);
+
+}  // namespace tableseer
