@@ -59,7 +59,8 @@ def read_tables(objdump, binary):
                 tables["imports"].setdefault(current_dll, [])
                 continue
             if current_dll:
-                m = re.match(r"^\s+([0-9a-fA-F]+)\s+(\S+)$", line)
+                # "<vma> <hint> <name>"; objdump prints the hint column before the name.
+                m = re.match(r"^\s+([0-9a-fA-F]+)\s+(?:\d+\s+)?(\S+)$", line)
                 if m and not line.strip().startswith("vma:"):
                     tables["imports"][current_dll].append(m.group(2))
                 elif line.startswith("The ") or line.startswith("Sections:"):
@@ -110,10 +111,15 @@ def main():
         for d, names in t["imports"].items():
             if fn in names:
                 failures.append(f"{fn} imported from {d}")
+    return report(args.binary, failures, f"{len(t['exports'])} exports, imports {sorted(t['imports'])}")
+
+
+def report(binary, failures, summary):
+    """Prints each failure, or the summary when there is none; gives the exit code."""
     for f in failures:
-        print(f"{args.binary}: {f}")
+        print(f"{binary}: {f}")
     if not failures:
-        print(f"{args.binary}: {len(t['exports'])} exports, imports {sorted(t['imports'])}: as expected")
+        print(f"{binary}: {summary}: as expected")
     return 1 if failures else 0
 
 

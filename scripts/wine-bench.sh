@@ -36,12 +36,16 @@ REG
       touch "$prefix/.bench-ready"
     fi
     exec 9>&-
-    # A persistent server makes each later launch cost a fraction of a second; exit 2 = already running.
-    wineserver -p </dev/null >/dev/null 2>&1 || [ $? -eq 2 ]
+    # A persistent server makes each later launch cost a fraction of a second. Start a fresh one: a server
+    # that a test launch started by itself would hold the test's output pipe open, and CTest would wait on it.
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w
+    wineserver -p </dev/null >/dev/null 2>&1
     wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
     ;;
   down)
     wineserver -k >/dev/null 2>&1 || true
+    wineserver -w
     ;;
   *)
     echo "usage: $0 up|down PREFIX" >&2; exit 64 ;;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace jni {
 
@@ -222,6 +223,20 @@ private:
 
 // Length of a Java array, 0 for null.
 inline jsize arrayLength(JNIEnv* env, jarray array) { return array ? env->GetArrayLength(array) : 0; }
+
+// A copy of a whole Java array (empty for null). A failed copy leaves the JVM's error pending: JavaPending.
+template <class Array>
+std::vector<typename ArrayTraits<Array>::Element> copyElements(JNIEnv* env, Array array) {
+    const jsize length = arrayLength(env, array);
+    std::vector<typename ArrayTraits<Array>::Element> out(static_cast<size_t>(length));
+    if (length > 0) {
+        ArrayTraits<Array>::copy(env, array, length, out.data());
+        if (pending(env)) {
+            throw JavaPending{};
+        }
+    }
+    return out;
+}
 
 // ---- session registry --------------------------------------------------------------------------------------
 

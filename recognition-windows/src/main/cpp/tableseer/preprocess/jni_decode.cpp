@@ -5,29 +5,19 @@
 namespace tableseer {
 
 std::vector<ColorRule> decodeColorRules(JNIEnv* env, jintArray values) {
-    const jsize length = jni::arrayLength(env, values);
-    if (length < 10) {
+    if (jni::arrayLength(env, values) < 10) {
         return {};
     }
-    std::vector<jint> copy(static_cast<size_t>(length));
-    env->GetIntArrayRegion(values, 0, length, copy.data());
-    if (jni::pending(env)) {
-        throw jni::JavaPending{};
-    }
-    std::vector<int32_t> ints(copy.begin(), copy.end());
+    const auto copy = jni::copyElements(env, values);
+    const std::vector<int32_t> ints(copy.begin(), copy.end());  // jint is long on Windows
     return decodeColorRuleValues(ints.data(), ints.size());
 }
 
 std::vector<NormalizedBox> decodeNormalizedBoxes(JNIEnv* env, jdoubleArray values) {
-    const jsize length = jni::arrayLength(env, values);
-    if (length < 4) {
+    if (jni::arrayLength(env, values) < 4) {
         return {};
     }
-    std::vector<double> copy(static_cast<size_t>(length));
-    env->GetDoubleArrayRegion(values, 0, length, copy.data());
-    if (jni::pending(env)) {
-        throw jni::JavaPending{};
-    }
+    const auto copy = jni::copyElements(env, values);
     return decodeNormalizedBoxValues(copy.data(), copy.size());
 }
 
