@@ -18,6 +18,8 @@ class DragonRoiFailureNativeTest {
     @Test
     void failureInsideTheDetectionBecomesIllegalStateAndTheNextCallWorks() {
         int[] pixels = new int[32 * 16];
+        // The first call loads the library, which also carries NativeFaults' native.
+        assertEquals(8, WindowsDragonCardClassifier.detectRoiNative(pixels, 32, 16, 0, 0).length);
         NativeFaults.arm("roi.detect", 1);
         assertThrowsExactly(IllegalStateException.class, "native dragon scan failed",
                 () -> WindowsDragonCardClassifier.detectRoiNative(pixels, 32, 16, 0, 0));
