@@ -86,9 +86,14 @@ if(BUILD_TESTS)
 endif()
 
 if(BUILD_BENCHMARKS AND NOT WIN32)
-  # OpenCV is the peer of this benchmark only: scripts/bench.sh installs it, nothing else links it.
-  find_package(OpenCV REQUIRED COMPONENTS core imgproc)
-  add_executable(tableseer_roi_bench ${ts}/roi/roi_bench.cpp ${ts}/failure_points_off.cpp)
-  target_link_libraries(tableseer_roi_bench PRIVATE tableseer_core benchmark::benchmark ${OpenCV_LIBS})
-  target_include_directories(tableseer_roi_bench SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
+  # OpenCV is the peer of this benchmark only: scripts/bench.sh installs it when the benchmark is asked for,
+  # and nothing else links it.
+  find_package(OpenCV QUIET COMPONENTS core imgproc)
+  if(OpenCV_FOUND)
+    add_executable(tableseer_roi_bench ${ts}/roi/roi_bench.cpp ${ts}/failure_points_off.cpp)
+    target_link_libraries(tableseer_roi_bench PRIVATE tableseer_core benchmark::benchmark ${OpenCV_LIBS})
+    target_include_directories(tableseer_roi_bench SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
+  else()
+    message(STATUS "tableseer_roi_bench needs OpenCV (scripts/bench.sh tableseer_roi_bench installs it)")
+  endif()
 endif()

@@ -7,7 +7,29 @@ namespace tableseer {
 
 int searchMargin(const GlyphTemplate& t) { return std::max(4, t.height / 6); }
 
-PlacementScore scorePlacement(const ColorMask& mask, const GlyphTemplate& t, int x, int y) {
+namespace {
+
+// The template's tiles as a dense grid of 8 x 8 cells (null where a tile of zeros was left out): neighbouring
+// tiles share their integral-image columns, so a row of tiles costs two reads per tile.
+struct TileGrid {
+    int columns = 0;
+    int rows = 0;
+    std::vector<const double*> cumTopSums;
+};
+
+TileGrid tileGrid(const GlyphTemplate& t) {
+    TileGrid g;
+    g.columns = (t.width + 7) / 8;
+    g.rows = (t.height + 7) / 8;
+    g.cumTopSums.assign(static_cast<size_t>(g.columns) * static_cast<size_t>(g.rows), nullptr);
+    for (const TemplateTile& tile : t.tiles) {
+        g.cumTopSums[static_cast<size_t>(tile.y / 8) * static_cast<size_t>(g.columns) + static_cast<size_t>(tile.x / 8)] =
+            tile.cumTopSums.data();
+    }
+    return g;
+}
+
+PlacementScore scoreWithGrid(const ColorMask& mask, const GlyphTemplate& t, const TileGrid& grid, int x, int y) {
     PlacementScore out;
     const int64_t n = int64_t(t.width) * t.height;
     const int64_t k = mask.boxSum(x, y, t.width, t.height);
@@ -21,27 +43,70 @@ PlacementScore scorePlacement(const ColorMask& mask, const GlyphTemplate& t, int
     }
     const double q = kd * t.mean;
     // Within a tile the set pixels gather at most the sum of its kt largest values: a bound on S.
-    double bound = 0;
-    for (const TemplateTile& tile : t.tiles) {
-        bound += tile.cumTopSums[static_cast<size_t>(mask.boxSum(x + tile.x, y + tile.y, tile.w, tile.h))];
+    const size_t row = static_cast<size_t>(mask.width) + 1;
+    const int32_t* base = mask.integral.data() + static_cast<size_t>(y) * row + static_cast<size_t>(x);
+    // Two partial sums: the terms are independent, and the order of a sum over tiles is free.
+    double bound0 = 0, bound1 = 0;
+    for (int tr = 0; tr < grid.rows; ++tr) {
+        const int32_t* top = base + static_cast<size_t>(tr) * 8 * row;
+        const int32_t* bottom = base + static_cast<size_t>(std::min(tr * 8 + 8, t.height)) * row;
+        const double* const* cells = grid.cumTopSums.data() + static_cast<size_t>(tr) * static_cast<size_t>(grid.columns);
+        int32_t left = bottom[0] - top[0];
+        for (int tc = 0; tc < grid.columns; ++tc) {
+            const int xr = std::min(tc * 8 + 8, t.width);
+            const int32_t right = bottom[xr] - top[xr];
+            if (cells[tc] != nullptr) {
+                ((tc & 1) ? bound1 : bound0) += cells[tc][right - left];
+            }
+            left = right;
+        }
     }
+    const double bound = bound0 + bound1;
     if (kRoiScoreThreshold * r + q > bound + kRoiBoundSlack) {
         return out;
     }
-    double s = 0;
+    out.evaluated = true;
     const float* values = t.values.data();
+    const size_t stride = static_cast<size_t>(mask.width);
+    const uint8_t* origin = mask.mask.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(x);
+
+    // Screen: the sum over the values rounded up to multiples of 2^-15, in integers. It bounds the sum from
+    // above (the double sum below stays within 1e-8 of the exact one), so a placement that cannot reach the
+    // acceptance score even by this bound is rejected here, as the full sum would reject it.
+    const uint16_t* ceilValues = t.ceilValues.data();
+    uint32_t upper = 0;
     for (int i = 0; i < t.height; ++i) {
-        const uint8_t* line = mask.mask.data() + static_cast<size_t>(y + i) * static_cast<size_t>(mask.width) + x;
-        const float* row = values + static_cast<size_t>(i) * static_cast<size_t>(t.width);
+        const uint8_t* line = origin + static_cast<size_t>(i) * stride;
+        const uint16_t* row = ceilValues + static_cast<size_t>(i) * static_cast<size_t>(t.width);
         for (int j = 0; j < t.width; ++j) {
-            if (line[j]) {
-                s += static_cast<double>(row[j]);
-            }
+            upper += static_cast<uint32_t>(line[j]) * row[j];
         }
     }
-    out.evaluated = true;
+    const double upperSum = static_cast<double>(upper) / kCeilValueScale + 1e-8;
+    if ((upperSum - q) / r + kRoiAcceptSlack < kRoiScoreThreshold - 1e-9) {
+        out.screened = true;
+        out.score = (upperSum - q) / r;
+        return out;
+    }
+
+    // The reported score: each set pixel's value widened to double and added in row-major order.
+    double s = 0;
+    for (int i = 0; i < t.height; ++i) {
+        const uint8_t* line = origin + static_cast<size_t>(i) * stride;
+        const float* row = values + static_cast<size_t>(i) * static_cast<size_t>(t.width);
+        // Adding 0 leaves a double unchanged, so the branch-free form gives the same sum bit for bit.
+        for (int j = 0; j < t.width; ++j) {
+            s += line[j] ? static_cast<double>(row[j]) : 0.0;
+        }
+    }
     out.score = (s - q) / r;
     return out;
+}
+
+}  // namespace
+
+PlacementScore scorePlacement(const ColorMask& mask, const GlyphTemplate& t, int x, int y) {
+    return scoreWithGrid(mask, t, tileGrid(t), x, y);
 }
 
 void searchCandidate(const ColorMask& mask, const MaskComponent& candidate,
@@ -57,11 +122,12 @@ void searchCandidate(const ColorMask& mask, const MaskComponent& candidate,
         const int x1 = std::min(cx - t->width / 2 + m, mask.width - t->width);
         const int y0 = std::max(0, cy - t->height / 2 - m);
         const int y1 = std::min(cy - t->height / 2 + m, mask.height - t->height);
+        const TileGrid grid = tileGrid(*t);
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
                 ++windowsEvaluated;
-                const PlacementScore p = scorePlacement(mask, *t, x, y);
-                if (p.evaluated && p.score + kRoiAcceptSlack >= kRoiScoreThreshold) {
+                const PlacementScore p = scoreWithGrid(mask, *t, grid, x, y);
+                if (p.evaluated && !p.screened && p.score + kRoiAcceptSlack >= kRoiScoreThreshold) {
                     matches.push_back(RoiMatch{PixelRect{x, y, x + t->width, y + t->height},
                                                static_cast<float>(p.score)});
                 }

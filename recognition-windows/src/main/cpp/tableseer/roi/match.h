@@ -26,7 +26,8 @@ int searchMargin(const GlyphTemplate& t);
 // Normalised cross-correlation of the mask under `t` placed at (x, y), or nothing when the placement is skipped
 // (no or only mask pixels, zero deviation, or a tile bound below the threshold).
 struct PlacementScore {
-    bool evaluated = false;  // false: skipped before the full sum
+    bool evaluated = false;  // false: skipped before the correlation sum (no deviation, or the tile bound)
+    bool screened = false;   // true: rejected by the integer screen; `score` is then an upper bound
     double score = 0;
 };
 PlacementScore scorePlacement(const ColorMask& mask, const GlyphTemplate& t, int x, int y);

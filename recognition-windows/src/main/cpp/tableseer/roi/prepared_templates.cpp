@@ -31,6 +31,10 @@ GlyphTemplate prepareOne(const RawGlyphTemplate& raw) {
     const double n = static_cast<double>(t.values.size());
     t.mean = n > 0 ? sum / n : 0.0;
     t.norm = std::sqrt(std::max(0.0, squares - t.mean * sum));
+    t.ceilValues.reserve(t.values.size());
+    for (float v : t.values) {
+        t.ceilValues.push_back(static_cast<uint16_t>(std::clamp(std::ceil(double(v) * kCeilValueScale), 0.0, 65535.0)));
+    }
 
     std::vector<float> collected;
     for (int y = 0; y < t.height; y += kTile) {

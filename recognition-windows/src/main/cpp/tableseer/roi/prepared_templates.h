@@ -2,6 +2,7 @@
 // sorted partial sums bound the correlation sum; and the choice of templates for a candidate height.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "tableseer/templates/glyph_templates.h"
@@ -24,7 +25,11 @@ struct GlyphTemplate {
     double norm = 0;
     std::vector<float> values;
     std::vector<TemplateTile> tiles;  // row-major, tiles of zeros left out
+    // ceil(value x 2^15) of every value: an integer sum over these bounds the correlation sum from above.
+    std::vector<uint16_t> ceilValues;
 };
+
+constexpr double kCeilValueScale = 32768.0;
 
 // Prepares `raw` in its order, then sorts by height (stable), shortest first.
 std::vector<GlyphTemplate> prepareGlyphTemplates(const std::vector<RawGlyphTemplate>& raw);
