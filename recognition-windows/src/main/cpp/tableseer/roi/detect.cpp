@@ -24,7 +24,7 @@ std::vector<RoiMatch> detectDragonRois(const int32_t* pixels, int width, int hei
     const double t0 = monotonicNowMs();
     ColorMask mask;
     buildColorMask(pixels, width, height, mask);
-    const std::vector<MaskComponent> components = findMaskComponents(mask.mask.data(), width, height);
+    const std::vector<MaskComponent> components = findMaskComponents(mask);
     s.components += static_cast<int32_t>(components.size());
     const std::vector<MaskComponent> candidates = selectRoiCandidates(components);
     s.candidates += static_cast<int32_t>(candidates.size());

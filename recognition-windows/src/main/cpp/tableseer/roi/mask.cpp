@@ -39,33 +39,38 @@ size_t areaOf(int64_t w, int64_t h) {
     return static_cast<size_t>(n);
 }
 
-}  // namespace
-
-bool isDragonColor(int r, int g, int b) {
+inline bool dragonColor(int r, int g, int b) {
     const int spread = std::max({r, g, b}) - std::min({r, g, b});
     return matches(kRules[0], r, g, b, spread) || matches(kRules[1], r, g, b, spread);
 }
+
+}  // namespace
+
+bool isDragonColor(int r, int g, int b) { return dragonColor(r, g, b); }
 
 void buildColorMask(const int32_t* pixels, int width, int height, ColorMask& out) {
     out.width = width;
     out.height = height;
     out.mask.resize(areaOf(width, height));
-    out.integral.assign(areaOf(int64_t(width) + 1, int64_t(height) + 1), 0);
+    out.integral.resize(areaOf(int64_t(width) + 1, int64_t(height) + 1));
     const size_t row = static_cast<size_t>(width) + 1;
+    std::fill(out.integral.data(), out.integral.data() + row, 0);
     for (int y = 0; y < height; ++y) {
         const int32_t* line = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
         uint8_t* maskLine = out.mask.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
         const int32_t* above = out.integral.data() + static_cast<size_t>(y) * row;
         int32_t* here = out.integral.data() + static_cast<size_t>(y + 1) * row;
         int32_t running = 0;
+        here[0] = 0;
         for (int x = 0; x < width; ++x) {
             const uint32_t argb = static_cast<uint32_t>(line[x]);
-            const uint8_t bit = isDragonColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF) ? 1 : 0;
+            const uint8_t bit = dragonColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF) ? 1 : 0;
             maskLine[x] = bit;
             running += bit;
             here[x + 1] = above[x + 1] + running;
         }
     }
+    out.setPixels = out.integral[static_cast<size_t>(height) * row + static_cast<size_t>(width)];
 }
 
 std::vector<MaskComponent> findMaskComponents(const uint8_t* mask, int width, int height) {
@@ -91,18 +96,17 @@ std::vector<MaskComponent> findMaskComponents(const uint8_t* mask, int width, in
         }
     }
 
-    std::vector<int32_t> labels(n, -1);
+    // A dilated pixel is 1 while unlabelled and 2 once its component has reached it.
     std::vector<uint32_t> stack;  // explicit, so that one component may cover the whole region
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const size_t start = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-            if (!dilated[start] || labels[start] != -1) {
+            if (dilated[start] != 1) {
                 continue;
             }
-            const int32_t label = static_cast<int32_t>(components.size());
             MaskComponent c;
             c.bounds = PixelRect{x, y, x + 1, y + 1};
-            labels[start] = label;
+            dilated[start] = 2;
             stack.push_back(static_cast<uint32_t>(start));
             while (!stack.empty()) {
                 const size_t index = stack.back();
@@ -119,8 +123,8 @@ std::vector<MaskComponent> findMaskComponents(const uint8_t* mask, int width, in
                 for (int yy = ya; yy <= yb; ++yy) {
                     for (int xx = xa; xx <= xb; ++xx) {
                         const size_t at = static_cast<size_t>(yy) * static_cast<size_t>(width) + static_cast<size_t>(xx);
-                        if (dilated[at] && labels[at] == -1) {
-                            labels[at] = label;
+                        if (dilated[at] == 1) {
+                            dilated[at] = 2;
                             stack.push_back(static_cast<uint32_t>(at));
                         }
                     }
@@ -130,6 +134,13 @@ std::vector<MaskComponent> findMaskComponents(const uint8_t* mask, int width, in
         }
     }
     return components;
+}
+
+std::vector<MaskComponent> findMaskComponents(const ColorMask& mask) {
+    if (mask.setPixels == 0) {
+        return {};  // nothing to dilate: spare the frame-sized working buffers
+    }
+    return findMaskComponents(mask.mask.data(), mask.width, mask.height);
 }
 
 bool isRoiCandidate(const MaskComponent& component, const std::vector<GlyphTemplate>& prepared) {

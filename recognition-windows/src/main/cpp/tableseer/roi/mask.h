@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "tableseer/preprocess/records.h"
@@ -15,12 +16,35 @@ constexpr size_t kMaxRoiCandidates = 64;
 // True for the glyph's colour (inclusive bounds, signed differences).
 bool isDragonColor(int r, int g, int b);
 
-// The colour mask of a region and its (width + 1) x (height + 1) integral image; buffers are reused.
+// A buffer of n elements left uninitialised: every element is written before it is read, and a frame-sized
+// buffer should not be cleared only to be overwritten.
+template <class T>
+class ScratchBuffer {
+public:
+    void resize(size_t n) {
+        if (n != size_) {
+            data_.reset(new T[n]);
+            size_ = n;
+        }
+    }
+    T* data() { return data_.get(); }
+    const T* data() const { return data_.get(); }
+    size_t size() const { return size_; }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+
+private:
+    std::unique_ptr<T[]> data_;
+    size_t size_ = 0;
+};
+
+// The colour mask of a region and its (width + 1) x (height + 1) integral image.
 struct ColorMask {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> mask;
-    std::vector<int32_t> integral;
+    int64_t setPixels = 0;
+    ScratchBuffer<uint8_t> mask;
+    ScratchBuffer<int32_t> integral;
 
     // Mask pixels in columns x..x+w-1 and rows y..y+h-1; the caller keeps the rectangle inside the region.
     int32_t boxSum(int x, int y, int w, int h) const {
@@ -43,6 +67,7 @@ struct MaskComponent {
 
 // Components of the 8-connected 3 x 3 dilated mask, in discovery order (row-major scan).
 std::vector<MaskComponent> findMaskComponents(const uint8_t* mask, int width, int height);
+std::vector<MaskComponent> findMaskComponents(const ColorMask& mask);
 
 // The candidate filter with the given prepared templates (sorted by height).
 bool isRoiCandidate(const MaskComponent& component, const std::vector<GlyphTemplate>& prepared);
