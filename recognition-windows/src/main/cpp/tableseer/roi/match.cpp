@@ -9,7 +9,7 @@ int searchMargin(const GlyphTemplate& t) { return std::max(4, t.height / 6); }
 
 namespace {
 
-// The template's tiles as a dense grid of 8 x 8 cells (null where a tile of zeros was left out): neighbouring
+// The template's tiles as a dense grid of 8 x 8 cells (a row of zeros where a tile was left out): neighbouring
 // tiles share their integral-image columns, so a row of tiles costs two reads per tile.
 struct TileGrid {
     int columns = 0;
@@ -17,11 +17,14 @@ struct TileGrid {
     std::vector<const double*> cumTopSums;
 };
 
+// Stands in for a left-out tile of zeros: every partial sum of it is 0.
+constexpr double kZeroTileSums[8 * 8 + 1] = {};
+
 TileGrid tileGrid(const GlyphTemplate& t) {
     TileGrid g;
     g.columns = (t.width + 7) / 8;
     g.rows = (t.height + 7) / 8;
-    g.cumTopSums.assign(static_cast<size_t>(g.columns) * static_cast<size_t>(g.rows), nullptr);
+    g.cumTopSums.assign(static_cast<size_t>(g.columns) * static_cast<size_t>(g.rows), kZeroTileSums);
     for (const TemplateTile& tile : t.tiles) {
         g.cumTopSums[static_cast<size_t>(tile.y / 8) * static_cast<size_t>(g.columns) + static_cast<size_t>(tile.x / 8)] =
             tile.cumTopSums.data();
@@ -52,13 +55,18 @@ PlacementScore scoreWithGrid(const ColorMask& mask, const GlyphTemplate& t, cons
         const int32_t* bottom = base + static_cast<size_t>(std::min(tr * 8 + 8, t.height)) * row;
         const double* const* cells = grid.cumTopSums.data() + static_cast<size_t>(tr) * static_cast<size_t>(grid.columns);
         int32_t left = bottom[0] - top[0];
-        for (int tc = 0; tc < grid.columns; ++tc) {
-            const int xr = std::min(tc * 8 + 8, t.width);
+        int tc = 0;
+        for (; tc + 2 <= grid.columns; tc += 2) {
+            const int32_t middle = bottom[tc * 8 + 8] - top[tc * 8 + 8];
+            const int xr = std::min(tc * 8 + 16, t.width);
             const int32_t right = bottom[xr] - top[xr];
-            if (cells[tc] != nullptr) {
-                ((tc & 1) ? bound1 : bound0) += cells[tc][right - left];
-            }
+            bound0 += cells[tc][middle - left];
+            bound1 += cells[tc + 1][right - middle];
             left = right;
+        }
+        if (tc < grid.columns) {
+            const int32_t right = bottom[t.width] - top[t.width];
+            bound0 += cells[tc][right - left];
         }
     }
     const double bound = bound0 + bound1;
@@ -70,16 +78,16 @@ PlacementScore scoreWithGrid(const ColorMask& mask, const GlyphTemplate& t, cons
     const size_t stride = static_cast<size_t>(mask.width);
     const uint8_t* origin = mask.mask.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(x);
 
-    // Screen: the sum over the values rounded up to multiples of 2^-15, in integers. It bounds the sum from
+    // Screen: the sum over the values rounded up to multiples of 2^-14, in integers. It bounds the sum from
     // above (the double sum below stays within 1e-8 of the exact one), so a placement that cannot reach the
     // acceptance score even by this bound is rejected here, as the full sum would reject it.
-    const uint16_t* ceilValues = t.ceilValues.data();
-    uint32_t upper = 0;
+    const int16_t* ceilValues = t.ceilValues.data();
+    int32_t upper = 0;
     for (int i = 0; i < t.height; ++i) {
         const uint8_t* line = origin + static_cast<size_t>(i) * stride;
-        const uint16_t* row = ceilValues + static_cast<size_t>(i) * static_cast<size_t>(t.width);
+        const int16_t* row = ceilValues + static_cast<size_t>(i) * static_cast<size_t>(t.width);
         for (int j = 0; j < t.width; ++j) {
-            upper += static_cast<uint32_t>(line[j]) * row[j];
+            upper += static_cast<int32_t>(static_cast<int16_t>(line[j])) * static_cast<int32_t>(row[j]);
         }
     }
     const double upperSum = static_cast<double>(upper) / kCeilValueScale + 1e-8;
@@ -94,9 +102,10 @@ PlacementScore scoreWithGrid(const ColorMask& mask, const GlyphTemplate& t, cons
     for (int i = 0; i < t.height; ++i) {
         const uint8_t* line = origin + static_cast<size_t>(i) * stride;
         const float* row = values + static_cast<size_t>(i) * static_cast<size_t>(t.width);
-        // Adding 0 leaves a double unchanged, so the branch-free form gives the same sum bit for bit.
+        // Adding +0 leaves a double unchanged and a value times 1 is the value: the branch-free form gives
+        // the same sum bit for bit.
         for (int j = 0; j < t.width; ++j) {
-            s += line[j] ? static_cast<double>(row[j]) : 0.0;
+            s += static_cast<double>(row[j] * static_cast<float>(line[j]));
         }
     }
     out.score = (s - q) / r;

@@ -33,7 +33,7 @@ GlyphTemplate prepareOne(const RawGlyphTemplate& raw) {
     t.norm = std::sqrt(std::max(0.0, squares - t.mean * sum));
     t.ceilValues.reserve(t.values.size());
     for (float v : t.values) {
-        t.ceilValues.push_back(static_cast<uint16_t>(std::clamp(std::ceil(double(v) * kCeilValueScale), 0.0, 65535.0)));
+        t.ceilValues.push_back(static_cast<int16_t>(std::clamp(std::ceil(double(v) * kCeilValueScale), 0.0, 32767.0)));
     }
 
     std::vector<float> collected;

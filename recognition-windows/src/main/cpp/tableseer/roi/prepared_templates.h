@@ -25,11 +25,12 @@ struct GlyphTemplate {
     double norm = 0;
     std::vector<float> values;
     std::vector<TemplateTile> tiles;  // row-major, tiles of zeros left out
-    // ceil(value x 2^15) of every value: an integer sum over these bounds the correlation sum from above.
-    std::vector<uint16_t> ceilValues;
+    // ceil(value x 2^14) of every value: an integer sum over these bounds the correlation sum from above.
+    // Signed 16-bit, so that the screen's multiply-adds pair up in one instruction.
+    std::vector<int16_t> ceilValues;
 };
 
-constexpr double kCeilValueScale = 32768.0;
+constexpr double kCeilValueScale = 16384.0;
 
 // Prepares `raw` in its order, then sorts by height (stable), shortest first.
 std::vector<GlyphTemplate> prepareGlyphTemplates(const std::vector<RawGlyphTemplate>& raw);

@@ -180,6 +180,7 @@ void BM_MatchOurs(benchmark::State& state) {
         int32_t evaluated = 0;
         for (const Work& wk : s.work) searchCandidate(s.mask, wk.candidate, {wk.t}, matches, evaluated);
         benchmark::DoNotOptimize(matches.data());
+        state.counters["placements"] = evaluated;
     }
     state.counters["items"] = double(s.work.size());
 }
