@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <stdexcept>
 
 namespace tableseer {
 
@@ -9,30 +11,88 @@ int searchMargin(const GlyphTemplate& t) { return std::max(4, t.height / 6); }
 
 namespace {
 
-// The template's tiles as a dense grid of 8 x 8 cells (a row of zeros where a tile was left out): neighbouring
-// tiles share their integral-image columns, so a row of tiles costs two reads per tile.
+// A template's tiles as a dense grid of cells (a row of zeros where a tile of zeros was left out):
+// neighbouring tiles share their integral-image columns, so a row of tiles costs two reads per tile.
 struct TileGrid {
+    int cell = 8;
     int columns = 0;
     int rows = 0;
     std::vector<const double*> cumTopSums;
 };
 
-// Stands in for a left-out tile of zeros: every partial sum of it is 0.
-constexpr double kZeroTileSums[8 * 8 + 1] = {};
+// Byte 0 of the word read from the lowest address in the lowest bits, whatever the host's order.
+inline uint64_t littleEndian(uint64_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return __builtin_bswap64(v);
+#else
+    return v;
+#endif
+}
 
-TileGrid tileGrid(const GlyphTemplate& t) {
+constexpr int kMaxTileRows = 16;  // templates up to 128 pixels high
+
+// Stands in for a left-out tile of zeros: every partial sum of it is 0.
+constexpr double kZeroTileSums[16 * 16 + 1] = {};
+
+TileGrid tileGrid(const GlyphTemplate& t, const std::vector<TemplateTile>& tiles, int cell) {
     TileGrid g;
-    g.columns = (t.width + 7) / 8;
-    g.rows = (t.height + 7) / 8;
+    g.cell = cell;
+    g.columns = (t.width + cell - 1) / cell;
+    g.rows = (t.height + cell - 1) / cell;
+    if (g.rows > kMaxTileRows) {
+        throw std::length_error("glyph template too tall");
+    }
     g.cumTopSums.assign(static_cast<size_t>(g.columns) * static_cast<size_t>(g.rows), kZeroTileSums);
-    for (const TemplateTile& tile : t.tiles) {
-        g.cumTopSums[static_cast<size_t>(tile.y / 8) * static_cast<size_t>(g.columns) + static_cast<size_t>(tile.x / 8)] =
-            tile.cumTopSums.data();
+    for (const TemplateTile& tile : tiles) {
+        g.cumTopSums[static_cast<size_t>(tile.y / cell) * static_cast<size_t>(g.columns) +
+                     static_cast<size_t>(tile.x / cell)] = tile.cumTopSums.data();
     }
     return g;
 }
 
-PlacementScore scoreWithGrid(const ColorMask& mask, const GlyphTemplate& t, const TileGrid& grid, int x, int y) {
+struct TemplateGrids {
+    TileGrid fine;
+    TileGrid coarse;
+};
+
+TemplateGrids templateGrids(const GlyphTemplate& t) {
+    return TemplateGrids{tileGrid(t, t.tiles, 8), tileGrid(t, t.coarseTiles, 16)};
+}
+
+// The tile bound of a placement whose top-left integral entry is `base`; per row of tiles into `rowBounds`
+// when given. The order of a sum over tiles is free: two chains of independent terms per row.
+double gridBound(const int32_t* base, size_t row, const TileGrid& g, const GlyphTemplate& t, double* rowBounds) {
+    const int cell = g.cell;
+    double bound = 0;
+    for (int tr = 0; tr < g.rows; ++tr) {
+        const int32_t* top = base + static_cast<size_t>(tr) * static_cast<size_t>(cell) * row;
+        const int32_t* bottom = base + static_cast<size_t>(std::min(tr * cell + cell, t.height)) * row;
+        const double* const* cells = g.cumTopSums.data() + static_cast<size_t>(tr) * static_cast<size_t>(g.columns);
+        double even = 0, odd = 0;
+        int32_t left = bottom[0] - top[0];
+        int tc = 0;
+        for (; tc + 2 <= g.columns; tc += 2) {
+            const int32_t middle = bottom[tc * cell + cell] - top[tc * cell + cell];
+            const int xr = std::min(tc * cell + 2 * cell, t.width);
+            const int32_t right = bottom[xr] - top[xr];
+            even += cells[tc][middle - left];
+            odd += cells[tc + 1][right - middle];
+            left = right;
+        }
+        if (tc < g.columns) {
+            const int32_t right = bottom[t.width] - top[t.width];
+            even += cells[tc][right - left];
+        }
+        if (rowBounds != nullptr) {
+            rowBounds[tr] = even + odd;
+        }
+        bound += even + odd;
+    }
+    return bound;
+}
+
+PlacementScore scoreWithGrids(const ColorMask& mask, const GlyphTemplate& t, const TemplateGrids& grids, int x,
+                              int y) {
     PlacementScore out;
     const int64_t n = int64_t(t.width) * t.height;
     const int64_t k = mask.boxSum(x, y, t.width, t.height);
@@ -45,32 +105,22 @@ PlacementScore scoreWithGrid(const ColorMask& mask, const GlyphTemplate& t, cons
         return out;
     }
     const double q = kd * t.mean;
-    // Within a tile the set pixels gather at most the sum of its kt largest values: a bound on S.
+    // Within a tile the set pixels gather at most the sum of its kt largest values: a bound on S. The whole
+    // template and 16 x 16 tiles give looser bounds at a fraction of the cost; what they skip, the 8 x 8
+    // tiles would skip too.
+    const double target = kRoiScoreThreshold * r + q;
+    if (target > t.wholeTopSums[static_cast<size_t>(k)] + kRoiBoundSlack) {
+        return out;
+    }
     const size_t row = static_cast<size_t>(mask.width) + 1;
     const int32_t* base = mask.integral.data() + static_cast<size_t>(y) * row + static_cast<size_t>(x);
-    // Two partial sums: the terms are independent, and the order of a sum over tiles is free.
-    double bound0 = 0, bound1 = 0;
-    for (int tr = 0; tr < grid.rows; ++tr) {
-        const int32_t* top = base + static_cast<size_t>(tr) * 8 * row;
-        const int32_t* bottom = base + static_cast<size_t>(std::min(tr * 8 + 8, t.height)) * row;
-        const double* const* cells = grid.cumTopSums.data() + static_cast<size_t>(tr) * static_cast<size_t>(grid.columns);
-        int32_t left = bottom[0] - top[0];
-        int tc = 0;
-        for (; tc + 2 <= grid.columns; tc += 2) {
-            const int32_t middle = bottom[tc * 8 + 8] - top[tc * 8 + 8];
-            const int xr = std::min(tc * 8 + 16, t.width);
-            const int32_t right = bottom[xr] - top[xr];
-            bound0 += cells[tc][middle - left];
-            bound1 += cells[tc + 1][right - middle];
-            left = right;
-        }
-        if (tc < grid.columns) {
-            const int32_t right = bottom[t.width] - top[t.width];
-            bound0 += cells[tc][right - left];
-        }
+    if (target > gridBound(base, row, grids.coarse, t, nullptr) + kRoiBoundSlack) {
+        return out;
     }
-    const double bound = bound0 + bound1;
-    if (kRoiScoreThreshold * r + q > bound + kRoiBoundSlack) {
+    const TileGrid& grid = grids.fine;
+    double rowBounds[kMaxTileRows];
+    const double bound = gridBound(base, row, grid, t, rowBounds);
+    if (target > bound + kRoiBoundSlack) {
         return out;
     }
     out.evaluated = true;
@@ -78,23 +128,32 @@ PlacementScore scoreWithGrid(const ColorMask& mask, const GlyphTemplate& t, cons
     const size_t stride = static_cast<size_t>(mask.width);
     const uint8_t* origin = mask.mask.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(x);
 
-    // Screen: the sum over the values rounded up to multiples of 2^-14, in integers. It bounds the sum from
-    // above (the double sum below stays within 1e-8 of the exact one), so a placement that cannot reach the
-    // acceptance score even by this bound is rejected here, as the full sum would reject it.
+    // Screen, one row of tiles at a time: the sum over the values rounded up to multiples of 2^-14, in
+    // integers, for the rows done, plus the tile bound of the rows still to do. Both bound the sum from above
+    // (the double sum below stays within 1e-8 of the exact one), so a placement that cannot reach the
+    // acceptance score even by this bound is rejected, as the full sum would reject it.
+    const double needed = (kRoiScoreThreshold - 1e-9 - kRoiAcceptSlack) * r + q - 1e-8;
     const int16_t* ceilValues = t.ceilValues.data();
-    int32_t upper = 0;
-    for (int i = 0; i < t.height; ++i) {
-        const uint8_t* line = origin + static_cast<size_t>(i) * stride;
-        const int16_t* row = ceilValues + static_cast<size_t>(i) * static_cast<size_t>(t.width);
-        for (int j = 0; j < t.width; ++j) {
-            upper += static_cast<int32_t>(static_cast<int16_t>(line[j])) * static_cast<int32_t>(row[j]);
+    double upperDone = 0;
+    double rest = bound;
+    for (int tr = 0; tr < grid.rows; ++tr) {
+        rest -= rowBounds[tr];
+        int32_t upper = 0;
+        const int last = std::min(tr * 8 + 8, t.height);
+        for (int i = tr * 8; i < last; ++i) {
+            const uint8_t* line = origin + static_cast<size_t>(i) * stride;
+            const int16_t* vrow = ceilValues + static_cast<size_t>(i) * static_cast<size_t>(t.width);
+            for (int j = 0; j < t.width; ++j) {
+                upper += static_cast<int32_t>(static_cast<int16_t>(line[j])) * static_cast<int32_t>(vrow[j]);
+            }
         }
-    }
-    const double upperSum = static_cast<double>(upper) / kCeilValueScale + 1e-8;
-    if ((upperSum - q) / r + kRoiAcceptSlack < kRoiScoreThreshold - 1e-9) {
-        out.screened = true;
-        out.score = (upperSum - q) / r;
-        return out;
+        upperDone += static_cast<double>(upper) / kCeilValueScale;
+        // rest only loses the rounding of a few subtractions (far below 1e-8) on its way to 0.
+        if (upperDone + std::max(0.0, rest) < needed) {
+            out.screened = true;
+            out.score = (upperDone + std::max(0.0, rest) - q) / r;
+            return out;
+        }
     }
 
     // The reported score: each set pixel's value widened to double and added in row-major order.
@@ -102,10 +161,23 @@ PlacementScore scoreWithGrid(const ColorMask& mask, const GlyphTemplate& t, cons
     for (int i = 0; i < t.height; ++i) {
         const uint8_t* line = origin + static_cast<size_t>(i) * stride;
         const float* row = values + static_cast<size_t>(i) * static_cast<size_t>(t.width);
-        // Adding +0 leaves a double unchanged and a value times 1 is the value: the branch-free form gives
-        // the same sum bit for bit.
-        for (int j = 0; j < t.width; ++j) {
-            s += static_cast<double>(row[j] * static_cast<float>(line[j]));
+        // Only the set pixels are added, still left to right: eight mask bytes at a time, each set byte found
+        // from the lowest address up.
+        int j = 0;
+        for (; j + 8 <= t.width; j += 8) {
+            uint64_t bytes;
+            std::memcpy(&bytes, line + j, sizeof bytes);
+            bytes = littleEndian(bytes);
+            while (bytes != 0) {
+                const int at = __builtin_ctzll(bytes) / 8;
+                s += static_cast<double>(row[j + at]);
+                bytes &= bytes - 1;  // mask bytes are 0 or 1: this clears exactly that byte
+            }
+        }
+        for (; j < t.width; ++j) {
+            if (line[j]) {
+                s += static_cast<double>(row[j]);
+            }
         }
     }
     out.score = (s - q) / r;
@@ -115,7 +187,7 @@ PlacementScore scoreWithGrid(const ColorMask& mask, const GlyphTemplate& t, cons
 }  // namespace
 
 PlacementScore scorePlacement(const ColorMask& mask, const GlyphTemplate& t, int x, int y) {
-    return scoreWithGrid(mask, t, tileGrid(t), x, y);
+    return scoreWithGrids(mask, t, templateGrids(t), x, y);
 }
 
 void searchCandidate(const ColorMask& mask, const MaskComponent& candidate,
@@ -131,11 +203,11 @@ void searchCandidate(const ColorMask& mask, const MaskComponent& candidate,
         const int x1 = std::min(cx - t->width / 2 + m, mask.width - t->width);
         const int y0 = std::max(0, cy - t->height / 2 - m);
         const int y1 = std::min(cy - t->height / 2 + m, mask.height - t->height);
-        const TileGrid grid = tileGrid(*t);
+        const TemplateGrids grids = templateGrids(*t);
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
                 ++windowsEvaluated;
-                const PlacementScore p = scoreWithGrid(mask, *t, grid, x, y);
+                const PlacementScore p = scoreWithGrids(mask, *t, grids, x, y);
                 if (p.evaluated && !p.screened && p.score + kRoiAcceptSlack >= kRoiScoreThreshold) {
                     matches.push_back(RoiMatch{PixelRect{x, y, x + t->width, y + t->height},
                                                static_cast<float>(p.score)});

@@ -16,6 +16,48 @@ constexpr double kMinRatio = 0.75;
 constexpr double kMaxRatio = 1.35;
 constexpr size_t kMaxChoice = 3;
 
+// Entry k: the sum of the first k of `sorted` (descending), widened to double; entry 0 is 0.
+std::vector<double> partialSums(const std::vector<float>& sorted) {
+    std::vector<double> sums(sorted.size() + 1);
+    sums[0] = 0;
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        sums[k + 1] = sums[k] + static_cast<double>(sorted[k]);
+    }
+    return sums;
+}
+
+// The template's tiles of `size` x `size` (smaller at the right and bottom edges), row-major, tiles whose
+// largest value is 0 left out.
+std::vector<TemplateTile> cutTiles(const GlyphTemplate& t, int size) {
+    std::vector<TemplateTile> tiles;
+    std::vector<float> collected;
+    for (int y = 0; y < t.height; y += size) {
+        for (int x = 0; x < t.width; x += size) {
+            TemplateTile tile;
+            tile.x = x;
+            tile.y = y;
+            tile.w = std::min(size, t.width - x);
+            tile.h = std::min(size, t.height - y);
+            collected.clear();
+            for (int j = 0; j < tile.h; ++j) {
+                for (int i = 0; i < tile.w; ++i) {
+                    const float v = t.values[static_cast<size_t>(y + j) * static_cast<size_t>(t.width) +
+                                             static_cast<size_t>(x + i)];
+                    collected.push_back(v);
+                    tile.maxValue = std::max(tile.maxValue, v);
+                }
+            }
+            if (!(tile.maxValue > 0)) {
+                continue;  // a tile of zeros adds nothing to the bound
+            }
+            std::sort(collected.begin(), collected.end(), std::greater<float>());
+            tile.cumTopSums = partialSums(collected);
+            tiles.push_back(std::move(tile));
+        }
+    }
+    return tiles;
+}
+
 GlyphTemplate prepareOne(const RawGlyphTemplate& raw) {
     GlyphTemplate t;
     t.width = raw.width;
@@ -36,35 +78,11 @@ GlyphTemplate prepareOne(const RawGlyphTemplate& raw) {
         t.ceilValues.push_back(static_cast<int16_t>(std::clamp(std::ceil(double(v) * kCeilValueScale), 0.0, 32767.0)));
     }
 
-    std::vector<float> collected;
-    for (int y = 0; y < t.height; y += kTile) {
-        for (int x = 0; x < t.width; x += kTile) {
-            TemplateTile tile;
-            tile.x = x;
-            tile.y = y;
-            tile.w = std::min(kTile, t.width - x);
-            tile.h = std::min(kTile, t.height - y);
-            collected.clear();
-            for (int j = 0; j < tile.h; ++j) {
-                for (int i = 0; i < tile.w; ++i) {
-                    const float v = t.values[static_cast<size_t>(y + j) * static_cast<size_t>(t.width) +
-                                             static_cast<size_t>(x + i)];
-                    collected.push_back(v);
-                    tile.maxValue = std::max(tile.maxValue, v);
-                }
-            }
-            if (!(tile.maxValue > 0)) {
-                continue;  // a tile of zeros adds nothing to the bound
-            }
-            std::sort(collected.begin(), collected.end(), std::greater<float>());
-            tile.cumTopSums.resize(collected.size() + 1);
-            tile.cumTopSums[0] = 0;
-            for (size_t k = 0; k < collected.size(); ++k) {
-                tile.cumTopSums[k + 1] = tile.cumTopSums[k] + static_cast<double>(collected[k]);
-            }
-            t.tiles.push_back(std::move(tile));
-        }
-    }
+    t.tiles = cutTiles(t, kTile);
+    t.coarseTiles = cutTiles(t, 2 * kTile);
+    std::vector<float> sorted = t.values;
+    std::sort(sorted.begin(), sorted.end(), std::greater<float>());
+    t.wholeTopSums = partialSums(sorted);
     return t;
 }
 
