@@ -122,14 +122,15 @@ JNIEXPORT jfloatArray JNICALL Java_com_zunth_recognition_windows_detection_onnx_
     }
     try {
         const auto count = static_cast<size_t>(int64_t(width) * height);
-        std::vector<jint> buffer(count);
-        env->GetIntArrayRegion(pixels, 0, static_cast<jsize>(count), buffer.data());
+        // jint is long on Windows: the buffer holds int32_t and the JVM writes it as jint of the same size.
+        static_assert(sizeof(jint) == sizeof(int32_t));
+        std::vector<int32_t> buffer(count);
+        env->GetIntArrayRegion(pixels, 0, static_cast<jsize>(count), reinterpret_cast<jint*>(buffer.data()));
         if (jni::pending(env)) {
             return nullptr;
         }
         tableseer::RoiDetectionStats stats;
-        const std::vector<tableseer::RoiMatch> matches =
-            tableseer::detectDragonRois(reinterpret_cast<const int32_t*>(buffer.data()), width, height, &stats);
+        const std::vector<tableseer::RoiMatch> matches = tableseer::detectDragonRois(buffer.data(), width, height, &stats);
         const std::vector<float> values = tableseer::roiResultValues(matches, stats, offsetX, offsetY);
         jfloatArray out = env->NewFloatArray(static_cast<jsize>(values.size()));
         if (out == nullptr) {
