@@ -73,65 +73,131 @@ void buildColorMask(const int32_t* pixels, int width, int height, ColorMask& out
     out.setPixels = out.integral[static_cast<size_t>(height) * row + static_cast<size_t>(width)];
 }
 
+namespace {
+
+// A horizontal run of set pixels of the dilated mask in one row: columns [x0, x1).
+struct Run {
+    int32_t x0;
+    int32_t x1;
+    int32_t node;  // union-find node of the run
+};
+
+struct Node {
+    int32_t parent;
+    MaskComponent component;
+    int64_t first;  // row-major index of the component's first pixel: its place in discovery order
+};
+
+int32_t findRoot(std::vector<Node>& nodes, int32_t n) {
+    while (nodes[static_cast<size_t>(n)].parent != n) {
+        const int32_t up = nodes[static_cast<size_t>(n)].parent;
+        nodes[static_cast<size_t>(n)].parent = nodes[static_cast<size_t>(up)].parent;  // path halving
+        n = up;
+    }
+    return n;
+}
+
+void unite(std::vector<Node>& nodes, int32_t a, int32_t b) {
+    a = findRoot(nodes, a);
+    b = findRoot(nodes, b);
+    if (a == b) {
+        return;
+    }
+    // The root keeps the earlier first pixel, so that roots stand for their component's discovery.
+    if (nodes[static_cast<size_t>(b)].first < nodes[static_cast<size_t>(a)].first) {
+        std::swap(a, b);
+    }
+    Node& keep = nodes[static_cast<size_t>(a)];
+    const Node& gone = nodes[static_cast<size_t>(b)];
+    keep.component.count += gone.component.count;
+    keep.component.bounds.left = std::min(keep.component.bounds.left, gone.component.bounds.left);
+    keep.component.bounds.top = std::min(keep.component.bounds.top, gone.component.bounds.top);
+    keep.component.bounds.right = std::max(keep.component.bounds.right, gone.component.bounds.right);
+    keep.component.bounds.bottom = std::max(keep.component.bounds.bottom, gone.component.bounds.bottom);
+    nodes[static_cast<size_t>(b)].parent = a;
+}
+
+}  // namespace
+
+// The components are found run by run: the 3 x 3 dilation is the OR of three rows of the mask widened by
+// one column each way, the runs of a row join the runs of the row above that touch them (8-neighbourhood),
+// and a union-find keeps each component's bounds and mask count. The result is the same as a flood fill
+// from every unreached pixel in row-major order, components numbered by their first pixel.
 std::vector<MaskComponent> findMaskComponents(const uint8_t* mask, int width, int height) {
     std::vector<MaskComponent> components;
     const size_t n = areaOf(width, height);
     if (n == 0) {
         return components;
     }
-    std::vector<uint8_t> dilated(n, 0);
-    for (int y = 0; y < height; ++y) {
-        const int ya = std::max(0, y - 1), yb = std::min(height - 1, y + 1);
-        for (int x = 0; x < width; ++x) {
-            if (!mask[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]) {
-                continue;
-            }
-            const int xa = std::max(0, x - 1), xb = std::min(width - 1, x + 1);
-            for (int yy = ya; yy <= yb; ++yy) {
-                uint8_t* line = dilated.data() + static_cast<size_t>(yy) * static_cast<size_t>(width);
-                for (int xx = xa; xx <= xb; ++xx) {
-                    line[xx] = 1;
-                }
-            }
+    const size_t w = static_cast<size_t>(width);
+    // Each mask row widened by one column on both sides.
+    ScratchBuffer<uint8_t> widened;
+    widened.resize(n);
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+        const uint8_t* in = mask + y * w;
+        uint8_t* out = widened.data() + y * w;
+        for (size_t x = 0; x < w; ++x) {
+            const uint8_t left = x > 0 ? in[x - 1] : 0;
+            const uint8_t right = x + 1 < w ? in[x + 1] : 0;
+            out[x] = static_cast<uint8_t>(left | in[x] | right);
         }
     }
 
-    // A dilated pixel is 1 while unlabelled and 2 once its component has reached it.
-    std::vector<uint32_t> stack;  // explicit, so that one component may cover the whole region
+    std::vector<uint8_t> dilatedRow(w);
+    std::vector<Run> above, here;
+    std::vector<Node> nodes;
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const size_t start = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-            if (dilated[start] != 1) {
+        const uint8_t* mid = widened.data() + static_cast<size_t>(y) * w;
+        const uint8_t* up = y > 0 ? mid - w : nullptr;
+        const uint8_t* down = y + 1 < height ? mid + w : nullptr;
+        for (size_t x = 0; x < w; ++x) {
+            dilatedRow[x] = static_cast<uint8_t>(mid[x] | (up ? up[x] : 0) | (down ? down[x] : 0));
+        }
+        const uint8_t* maskRow = mask + static_cast<size_t>(y) * w;
+        here.clear();
+        size_t x = 0;
+        while (x < w) {
+            if (!dilatedRow[x]) {
+                ++x;
                 continue;
             }
-            MaskComponent c;
-            c.bounds = PixelRect{x, y, x + 1, y + 1};
-            dilated[start] = 2;
-            stack.push_back(static_cast<uint32_t>(start));
-            while (!stack.empty()) {
-                const size_t index = stack.back();
-                stack.pop_back();
-                const int px = static_cast<int>(index % static_cast<size_t>(width));
-                const int py = static_cast<int>(index / static_cast<size_t>(width));
-                c.count += mask[index] ? 1 : 0;
-                c.bounds.left = std::min(c.bounds.left, px);
-                c.bounds.top = std::min(c.bounds.top, py);
-                c.bounds.right = std::max(c.bounds.right, px + 1);
-                c.bounds.bottom = std::max(c.bounds.bottom, py + 1);
-                const int ya = std::max(0, py - 1), yb = std::min(height - 1, py + 1);
-                const int xa = std::max(0, px - 1), xb = std::min(width - 1, px + 1);
-                for (int yy = ya; yy <= yb; ++yy) {
-                    for (int xx = xa; xx <= xb; ++xx) {
-                        const size_t at = static_cast<size_t>(yy) * static_cast<size_t>(width) + static_cast<size_t>(xx);
-                        if (dilated[at] == 1) {
-                            dilated[at] = 2;
-                            stack.push_back(static_cast<uint32_t>(at));
-                        }
-                    }
-                }
+            const size_t x0 = x;
+            int32_t count = 0;
+            while (x < w && dilatedRow[x]) {
+                count += maskRow[x];
+                ++x;
             }
-            components.push_back(c);
+            Node node;
+            node.parent = static_cast<int32_t>(nodes.size());
+            node.component.bounds = PixelRect{static_cast<int32_t>(x0), y, static_cast<int32_t>(x), y + 1};
+            node.component.count = count;
+            node.first = int64_t(y) * width + static_cast<int64_t>(x0);
+            nodes.push_back(node);
+            here.push_back(Run{static_cast<int32_t>(x0), static_cast<int32_t>(x), node.parent});
         }
+        // Runs touch when their columns overlap or meet diagonally: prev [a, b) and cur [c, d) with a <= d, c <= b.
+        size_t i = 0;
+        for (const Run& cur : here) {
+            while (i < above.size() && above[i].x1 < cur.x0) {
+                ++i;
+            }
+            for (size_t j = i; j < above.size() && above[j].x0 <= cur.x1; ++j) {
+                unite(nodes, cur.node, above[j].node);
+            }
+        }
+        std::swap(above, here);
+    }
+
+    std::vector<const Node*> roots;
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        if (nodes[k].parent == static_cast<int32_t>(k)) {
+            roots.push_back(&nodes[k]);
+        }
+    }
+    std::sort(roots.begin(), roots.end(), [](const Node* a, const Node* b) { return a->first < b->first; });
+    components.reserve(roots.size());
+    for (const Node* r : roots) {
+        components.push_back(r->component);
     }
     return components;
 }

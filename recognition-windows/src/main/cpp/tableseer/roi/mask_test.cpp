@@ -1,6 +1,7 @@
 // Colour test, mask and integral image, the components of the dilated mask, and the candidate filter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -89,6 +90,60 @@ TEST(MaskComponents, ACompleteRegionIsOneComponentWithoutRecursion) {
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(c[0].count, w * h);
     EXPECT_EQ(c[0].bounds, (PixelRect{0, 0, w, h}));
+}
+
+// The flood fill the run-based search must agree with: dilate pixel by pixel, then an explicit stack from every
+// unreached dilated pixel in row-major order.
+std::vector<MaskComponent> floodComponents(const std::vector<uint8_t>& mask, int width, int height) {
+    std::vector<uint8_t> dilated(mask.size(), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (mask[size_t(y) * width + x])
+                for (int yy = std::max(0, y - 1); yy <= std::min(height - 1, y + 1); ++yy)
+                    for (int xx = std::max(0, x - 1); xx <= std::min(width - 1, x + 1); ++xx) dilated[size_t(yy) * width + xx] = 1;
+    std::vector<MaskComponent> out;
+    std::vector<size_t> stack;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (dilated[size_t(y) * width + x] != 1) continue;
+            MaskComponent c{PixelRect{x, y, x + 1, y + 1}, 0};
+            dilated[size_t(y) * width + x] = 2;
+            stack.push_back(size_t(y) * width + x);
+            while (!stack.empty()) {
+                const size_t i = stack.back();
+                stack.pop_back();
+                const int px = int(i % width), py = int(i / width);
+                c.count += mask[i];
+                c.bounds = PixelRect{std::min(c.bounds.left, px), std::min(c.bounds.top, py), std::max(c.bounds.right, px + 1),
+                                     std::max(c.bounds.bottom, py + 1)};
+                for (int yy = std::max(0, py - 1); yy <= std::min(height - 1, py + 1); ++yy)
+                    for (int xx = std::max(0, px - 1); xx <= std::min(width - 1, px + 1); ++xx)
+                        if (dilated[size_t(yy) * width + xx] == 1) {
+                            dilated[size_t(yy) * width + xx] = 2;
+                            stack.push_back(size_t(yy) * width + xx);
+                        }
+            }
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+TEST(MaskComponents, RunSearchAgreesWithAFloodFillOnRandomMasks) {
+    std::mt19937 rng(3);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int w = 1 + int(rng() % 90), h = 1 + int(rng() % 70);
+        const unsigned density = 2 + rng() % 30;  // from dense to sparse specks
+        std::vector<uint8_t> mask(size_t(w) * h);
+        for (auto& m : mask) m = (rng() % density) == 0;
+        const auto got = findMaskComponents(mask.data(), w, h);
+        const auto want = floodComponents(mask, w, h);
+        ASSERT_EQ(got.size(), want.size()) << "trial " << trial;
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].bounds, want[i].bounds) << "trial " << trial << " component " << i;
+            ASSERT_EQ(got[i].count, want[i].count) << "trial " << trial << " component " << i;
+        }
+    }
 }
 
 MaskComponent component(int w, int h, int count) { return MaskComponent{PixelRect{10, 10, 10 + w, 10 + h}, count}; }
