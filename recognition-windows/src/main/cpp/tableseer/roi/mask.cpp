@@ -8,8 +8,6 @@ namespace tableseer {
 namespace {
 
 constexpr int32_t kMinCount = 30;
-constexpr double kMinHeightRatio = 0.75;
-constexpr double kMaxHeightRatio = 1.35;
 constexpr double kMinAspect = 0.45;
 constexpr double kMaxAspect = 1.3;
 constexpr double kMinFill = 0.1;

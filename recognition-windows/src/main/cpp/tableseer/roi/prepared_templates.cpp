@@ -12,8 +12,6 @@ namespace tableseer {
 namespace {
 
 constexpr int kTile = 8;
-constexpr double kMinRatio = 0.75;
-constexpr double kMaxRatio = 1.35;
 constexpr size_t kMaxChoice = 3;
 
 // Entry k: the sum of the first k of `sorted` (descending), widened to double; entry 0 is 0.
@@ -114,7 +112,7 @@ std::vector<const GlyphTemplate*> selectTemplatesForHeight(const std::vector<Gly
     }
     for (const GlyphTemplate& t : table) {
         const double ratio = static_cast<double>(t.height) / static_cast<double>(h);
-        if (ratio >= kMinRatio && ratio <= kMaxRatio) {
+        if (ratio >= kMinHeightRatio && ratio <= kMaxHeightRatio) {
             chosen.push_back(&t);
         }
     }

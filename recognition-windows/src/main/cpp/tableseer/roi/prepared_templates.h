@@ -36,6 +36,12 @@ struct GlyphTemplate {
 
 constexpr double kCeilValueScale = 16384.0;
 
+// Template height over candidate height: the range in which a template may serve a candidate. The candidate
+// filter applies the same two factors the other way round (candidate height over the shortest and the
+// tallest template height).
+constexpr double kMinHeightRatio = 0.75;
+constexpr double kMaxHeightRatio = 1.35;
+
 // Prepares `raw` in its order, then sorts by height (stable), shortest first.
 std::vector<GlyphTemplate> prepareGlyphTemplates(const std::vector<RawGlyphTemplate>& raw);
 // The same from the built-in table.
