@@ -83,6 +83,10 @@ if(BUILD_TESTS)
       -DPROBE=${TABLESEER_GENERATED_DIR}/passphrase_probe.cmake
       -P ${CMAKE_CURRENT_LIST_DIR}/tableseer/check_no_passphrase.cmake)
   set_tests_properties(tableseer_passphrase_scan PROPERTIES TIMEOUT 60)
+  add_test(NAME tableseer_passphrase_config
+    COMMAND ${CMAKE_COMMAND} -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/passphrase_config_cases
+      -P ${CMAKE_CURRENT_LIST_DIR}/tableseer/check_passphrase_config.cmake)
+  set_tests_properties(tableseer_passphrase_config PROPERTIES TIMEOUT 60)
 endif()
 
 if(BUILD_BENCHMARKS AND NOT WIN32)
