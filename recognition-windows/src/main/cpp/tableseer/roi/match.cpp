@@ -105,13 +105,9 @@ PlacementScore scoreWithGrids(const ColorMask& mask, const GlyphTemplate& t, con
         return out;
     }
     const double q = kd * t.mean;
-    // Within a tile the set pixels gather at most the sum of its kt largest values: a bound on S. The whole
-    // template and 16 x 16 tiles give looser bounds at a fraction of the cost; what they skip, the 8 x 8
-    // tiles would skip too.
+    // Within a tile the set pixels gather at most the sum of its kt largest values: a bound on S. The 16 x 16
+    // tiles give a looser bound at a quarter of the cost; what it skips, the 8 x 8 tiles would skip too.
     const double target = kRoiScoreThreshold * r + q;
-    if (target > t.wholeTopSums[static_cast<size_t>(k)] + kRoiBoundSlack) {
-        return out;
-    }
     const size_t row = static_cast<size_t>(mask.width) + 1;
     const int32_t* base = mask.integral.data() + static_cast<size_t>(y) * row + static_cast<size_t>(x);
     if (target > gridBound(base, row, grids.coarse, t, nullptr) + kRoiBoundSlack) {

@@ -78,9 +78,6 @@ GlyphTemplate prepareOne(const RawGlyphTemplate& raw) {
 
     t.tiles = cutTiles(t, kTile);
     t.coarseTiles = cutTiles(t, 2 * kTile);
-    std::vector<float> sorted = t.values;
-    std::sort(sorted.begin(), sorted.end(), std::greater<float>());
-    t.wholeTopSums = partialSums(sorted);
     return t;
 }
 

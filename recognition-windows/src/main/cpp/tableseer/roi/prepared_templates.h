@@ -25,9 +25,8 @@ struct GlyphTemplate {
     double norm = 0;
     std::vector<float> values;
     std::vector<TemplateTile> tiles;  // row-major, tiles of zeros left out
-    // Coarser bounds that the fine tiles refine: the k largest values of the whole template, and 16 x 16
-    // tiles. Each is at least the 8 x 8 tile bound, so a placement below one of them is below that bound too.
-    std::vector<double> wholeTopSums;
+    // 16 x 16 tiles, cut like `tiles`: their bound is at least the 8 x 8 tiles' bound, so a placement below
+    // it is below that bound too.
     std::vector<TemplateTile> coarseTiles;
     // ceil(value x 2^14) of every value: an integer sum over these bounds the correlation sum from above.
     // Signed 16-bit, so that the screen's multiply-adds pair up in one instruction.

@@ -57,17 +57,19 @@ TEST(PreparedTemplates, BuiltInTableStatisticsAndPartialSums) {
         const double mean = sum / double(t.values.size());
         EXPECT_NEAR(t.mean, mean, 1e-12);
         EXPECT_NEAR(t.norm, std::sqrt(sq - mean * sum), 1e-9);
-        double tileTotal = 0;
-        for (const TemplateTile& tile : t.tiles) {
-            double direct = 0;
-            for (int y = 0; y < tile.h; ++y)
-                for (int x = 0; x < tile.w; ++x) direct += t.values[size_t(tile.y + y) * t.width + tile.x + x];
-            EXPECT_NEAR(tile.cumTopSums.back(), direct, 1e-9);
-            for (size_t k = 1; k < tile.cumTopSums.size(); ++k) ASSERT_GE(tile.cumTopSums[k], tile.cumTopSums[k - 1]);
-            EXPECT_GT(tile.maxValue, 0.0f);
-            tileTotal += direct;
+        for (const auto* tiles : {&t.tiles, &t.coarseTiles}) {  // 8 x 8, and the 16 x 16 that screen first
+            double tileTotal = 0;
+            for (const TemplateTile& tile : *tiles) {
+                double direct = 0;
+                for (int y = 0; y < tile.h; ++y)
+                    for (int x = 0; x < tile.w; ++x) direct += t.values[size_t(tile.y + y) * t.width + tile.x + x];
+                EXPECT_NEAR(tile.cumTopSums.back(), direct, 1e-9);
+                for (size_t k = 1; k < tile.cumTopSums.size(); ++k) ASSERT_GE(tile.cumTopSums[k], tile.cumTopSums[k - 1]);
+                EXPECT_GT(tile.maxValue, 0.0f);
+                tileTotal += direct;
+            }
+            EXPECT_NEAR(tileTotal, sum, 1e-9);  // the dropped tiles held nothing
         }
-        EXPECT_NEAR(tileTotal, sum, 1e-9);  // the dropped tiles held nothing
     }
 }
 
