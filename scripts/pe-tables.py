@@ -5,7 +5,11 @@
   --imports-only DLL ...    every imported DLL must be one of these (case-insensitive)
   --imports-required DLL .. each of these must be imported
   --no-import-function F .. none of these functions may be imported from any DLL
+  --import-functions DLL FILE  the functions imported from DLL must be exactly the names in FILE (a plain
+                            list or a .def file: '#'/';' comments and the LIBRARY/EXPORTS lines are skipped)
+  --subsystem gui|console   the binary's subsystem
   --print                   print what was read as JSON (for other checks)
+  --nm NM                   read a linux shared object's dynamic exports with NM instead (only --exports applies)
 """
 import argparse
 import json
@@ -16,10 +20,13 @@ import sys
 
 def read_tables(objdump, binary):
     text = subprocess.run([objdump, "-p", binary], check=True, capture_output=True, text=True).stdout
-    tables = {"dll_name": None, "ordinal_base": None, "exports": [], "imports": {}}
+    tables = {"dll_name": None, "ordinal_base": None, "exports": [], "imports": {}, "subsystem": None}
     section = None
     current_dll = None
     for line in text.splitlines():
+        m = re.match(r"^Subsystem\s+[0-9a-fA-F]+\s+\((.*)\)", line)
+        if m:
+            tables["subsystem"] = m.group(1)
         if line.startswith("The Export Tables"):
             section = "exports-head"
             continue
@@ -59,7 +66,7 @@ def read_tables(objdump, binary):
                 tables["imports"].setdefault(current_dll, [])
                 continue
             if current_dll:
-                # "<vma> <hint> <name>"; objdump prints the hint column before the name.
+                # "<vma> <hint> <name>": objdump prints the hint before each imported name.
                 m = re.match(r"^\s+([0-9a-fA-F]+)\s+(?:\d+\s+)?(\S+)$", line)
                 if m and not line.strip().startswith("vma:"):
                     tables["imports"][current_dll].append(m.group(2))
@@ -74,6 +81,15 @@ def read_tables(objdump, binary):
     return tables
 
 
+def read_elf_exports(nm, binary):
+    text = subprocess.run([nm, "-D", "--defined-only", "--extern-only", binary], check=True, capture_output=True,
+                          text=True).stdout
+    names = [line.split()[-1] for line in text.splitlines() if len(line.split()) >= 3]
+    # The linker's own section-bound symbols are no exports of ours.
+    names = [n for n in names if n not in ("_init", "_fini", "_edata", "_end", "__bss_start")]
+    return {"dll_name": None, "ordinal_base": None, "exports": [{"name": n} for n in names], "imports": {}}
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--objdump", default="x86_64-w64-mingw32-objdump")
@@ -82,10 +98,13 @@ def main():
     ap.add_argument("--imports-only", nargs="*")
     ap.add_argument("--imports-required", nargs="*", default=[])
     ap.add_argument("--no-import-function", nargs="*", default=[])
+    ap.add_argument("--import-functions", nargs=2, action="append", default=[], metavar=("DLL", "FILE"))
+    ap.add_argument("--subsystem", choices=["gui", "console"])
     ap.add_argument("--print", action="store_true")
+    ap.add_argument("--nm")
     args = ap.parse_args()
 
-    t = read_tables(args.objdump, args.binary)
+    t = read_elf_exports(args.nm, args.binary) if args.nm else read_tables(args.objdump, args.binary)
     if args.print:
         json.dump(t, sys.stdout, indent=1)
         print()
@@ -111,6 +130,23 @@ def main():
         for d, names in t["imports"].items():
             if fn in names:
                 failures.append(f"{fn} imported from {d}")
+    for dll, path in args.import_functions:
+        with open(path) as f:
+            want = set()
+            for l in f:
+                l = l.strip()
+                if not l or l[0] in "#;" or l == "EXPORTS" or l.startswith("LIBRARY"):
+                    continue
+                want.add(l.split()[0])
+        have = set(t["imports"].get(dlls.get(dll.lower(), dll), []))
+        for n in sorted(want - have):
+            failures.append(f"{n} is not imported from {dll}")
+        for n in sorted(have - want):
+            failures.append(f"unexpected import {n} from {dll}")
+    if args.subsystem:
+        want = {"gui": "Windows GUI", "console": "Windows CUI"}[args.subsystem]
+        if t["subsystem"] != want:
+            failures.append(f"subsystem is {t['subsystem']}, not {want}")
     return report(args.binary, failures, f"{len(t['exports'])} exports, imports {sorted(t['imports'])}")
 
 

@@ -65,42 +65,43 @@ template <> std::vector<jbyte>& elementsOf(Value* v) { return v->bytes; }
 template <> std::vector<jint>& elementsOf(Value* v) { return v->ints; }
 template <> std::vector<jfloat>& elementsOf(Value* v) { return v->floats; }
 template <> std::vector<jdouble>& elementsOf(Value* v) { return v->doubles; }
+template <> std::vector<jchar>& elementsOf(Value* v) { return v->jchars; }
 
+// The first element of a region of an array, or null with the JVM's bounds error raised.
 template <class T>
-jarray newArray(JNIEnv* env, Kind kind, jsize n) {
+T* regionStart(JNIEnv* env, jarray a, jsize start, jsize len) {
     touch(env);
     Env& e = E(env);
-    if (e.failNewArray) {
-        e.raise("java/lang/OutOfMemoryError", "fake");
+    auto& v = elementsOf<T>(e.value(a));
+    if (start < 0 || len < 0 || size_t(start) + size_t(len) > v.size()) {
+        e.raise("java/lang/ArrayIndexOutOfBoundsException", "fake");
         return nullptr;
     }
-    Value* v = e.make(kind);
-    if constexpr (std::is_same_v<T, jchar>) {
-        v->chars.assign(size_t(n), u'\0');
-    } else {
-        elementsOf<T>(v).assign(size_t(n), T{});
-    }
-    return reinterpret_cast<jarray>(v);
+    return v.data() + start;
 }
 
 template <class T>
 void setRegion(JNIEnv* env, jarray a, jsize start, jsize len, const T* in) {
+    E(env).regionWrites.emplace_back(start, len);
+    if (T* at = regionStart<T>(env, a, start, len)) std::memcpy(at, in, sizeof(T) * len);
+}
+
+// A new array the test makes the JVM refuse (OutOfMemoryError pending).
+bool refuseNewArray(JNIEnv* env) {
     touch(env);
     Env& e = E(env);
-    e.regionWrites.emplace_back(start, len);
-    Value* v = e.value(a);
-    const size_t size = std::is_same_v<T, jchar> ? v->chars.size() : elementsOf<T>(v).size();
-    if (start < 0 || len < 0 || size_t(start) + size_t(len) > size) {
-        e.raise("java/lang/ArrayIndexOutOfBoundsException", "fake");
-        return;
-    }
-    for (jsize i = 0; i < len; ++i) {
-        if constexpr (std::is_same_v<T, jchar>) {
-            v->chars[size_t(start + i)] = char16_t(in[i]);
-        } else {
-            elementsOf<T>(v)[size_t(start + i)] = in[i];
-        }
-    }
+    if (e.failNewArrays) e.raise("java/lang/OutOfMemoryError", "fake");
+    return e.failNewArrays;
+}
+
+// The callbacks take two object arguments: record them and raise what the test staged.
+void staticCall(JNIEnv* env, bool returnsBoolean, va_list args) {
+    touch(env);
+    Env& e = E(env);
+    jobject first = va_arg(args, jobject);
+    jobject second = va_arg(args, jobject);
+    e.staticCalls.push_back({returnsBoolean, first, second});
+    if (!e.staticCallThrows.empty()) e.raise(e.staticCallThrows, "thrown by the callback");
 }
 
 
@@ -134,14 +135,14 @@ void releaseElements(JNIEnv* env, jarray a, T* p, jint mode) {
 
 template <class T>
 void getRegion(JNIEnv* env, jarray a, jsize start, jsize len, T* out) {
-    touch(env);
     Env& e = E(env);
-    auto& v = elementsOf<T>(e.value(a));
-    if (start < 0 || len < 0 || size_t(start) + size_t(len) > v.size()) {
-        e.raise("java/lang/ArrayIndexOutOfBoundsException", "fake");
+    ++e.arrayRegionCopies;
+    if (e.failArrayRegion) {
+        touch(env);
+        e.raise("java/lang/OutOfMemoryError", "fake");
         return;
     }
-    std::memcpy(out, v.data() + start, sizeof(T) * len);
+    if (const T* at = regionStart<T>(env, a, start, len)) std::memcpy(out, at, sizeof(T) * len);
 }
 
 }  // namespace
@@ -191,6 +192,18 @@ Env::Env() {
     }
     slot_.env.functions = &table_;
     slot_.owner = this;
+    std::memset(&vmTable_, 0, sizeof vmTable_);
+    vmTable_.GetEnv = [](JavaVM* vm, void** out, jint) -> jint {
+        Env& e = *reinterpret_cast<VmSlot*>(vm)->owner;
+        if (e.getEnvResult != JNI_OK) {
+            *out = nullptr;
+            return e.getEnvResult;
+        }
+        *out = e.env();
+        return JNI_OK;
+    };
+    vmSlot_.vm.functions = &vmTable_;
+    vmSlot_.owner = this;
     JNINativeInterface_& t = table_;
 
     t.ExceptionCheck = [](JNIEnv* env) -> jboolean { return E(env).exceptionPending() ? JNI_TRUE : JNI_FALSE; };
@@ -250,7 +263,7 @@ Env::Env() {
             case Kind::DoubleArray: return jsize(v->doubles.size());
             case Kind::LongArray: return jsize(v->longs.size());
             case Kind::ObjectArray: return jsize(v->elements.size());
-            case Kind::CharArray: return jsize(v->chars.size());
+            case Kind::CharArray: return jsize(v->jchars.size());
             default: unexpectedCall();
         }
     };
@@ -276,14 +289,11 @@ Env::Env() {
     t.GetDoubleArrayRegion = [](JNIEnv* env, jdoubleArray a, jsize s, jsize n, jdouble* o) {
         getRegion(env, a, s, n, o);
     };
-    t.NewFloatArray = [](JNIEnv* env, jsize n) {
-        return reinterpret_cast<jfloatArray>(newArray<jfloat>(env, Kind::FloatArray, n));
-    };
-    t.NewCharArray = [](JNIEnv* env, jsize n) {
-        return reinterpret_cast<jcharArray>(newArray<jchar>(env, Kind::CharArray, n));
-    };
-    t.SetFloatArrayRegion = [](JNIEnv* env, jfloatArray a, jsize s, jsize n, const jfloat* in) {
-        setRegion(env, a, s, n, in);
+    t.NewCharArray = [](JNIEnv* env, jsize n) -> jcharArray {
+        if (refuseNewArray(env)) return nullptr;
+        Value* v = E(env).make(Kind::CharArray);
+        v->jchars.assign(size_t(n), 0);
+        return reinterpret_cast<jcharArray>(v);
     };
     t.SetCharArrayRegion = [](JNIEnv* env, jcharArray a, jsize s, jsize n, const jchar* in) {
         setRegion(env, a, s, n, in);
@@ -300,7 +310,7 @@ Env::Env() {
         touch(env);
         Env& e = E(env);
         ++e.stringCharGets;
-        if (e.failStringChars) {
+        if (e.failStringChars || e.value(s)->failChars) {
             e.raise("java/lang/OutOfMemoryError", "fake");
             return nullptr;
         }
@@ -318,7 +328,7 @@ Env::Env() {
         touch(env);
         Env& e = E(env);
         ++e.stringCharGets;
-        if (e.failStringChars) {
+        if (e.failStringChars || e.value(s)->failChars) {
             e.raise("java/lang/OutOfMemoryError", "fake");
             return nullptr;
         }
@@ -334,7 +344,46 @@ Env::Env() {
     };
     t.NewStringUTF = [](JNIEnv* env, const char* utf) -> jstring {
         touch(env);
-        return E(env).string(fromModifiedUtf8(utf));
+        Env& e = E(env);
+        ++e.newStringUtfCalls;
+        if (e.failNewStringUtfFrom > 0 && e.newStringUtfCalls >= e.failNewStringUtfFrom) {
+            e.raise("java/lang/OutOfMemoryError", "fake");
+            return nullptr;
+        }
+        return e.string(fromModifiedUtf8(utf));
+    };
+    t.ExceptionDescribe = [](JNIEnv* env) { ++E(env).exceptionsDescribed; };
+    t.NewGlobalRef = [](JNIEnv* env, jobject o) -> jobject {
+        touch(env);
+        return o;
+    };
+    t.NewObjectArray = [](JNIEnv* env, jsize n, jclass, jobject init) -> jobjectArray {
+        if (refuseNewArray(env)) return nullptr;
+        Env& e = E(env);
+        Value* v = e.make(Kind::ObjectArray);
+        v->elements.assign(size_t(n), e.value(init));
+        return reinterpret_cast<jobjectArray>(v);
+    };
+    t.SetObjectArrayElement = [](JNIEnv* env, jobjectArray a, jsize i, jobject o) {
+        touch(env);
+        E(env).value(a)->elements.at(size_t(i)) = E(env).value(o);
+    };
+    t.NewFloatArray = [](JNIEnv* env, jsize n) -> jfloatArray {
+        return refuseNewArray(env) ? nullptr : E(env).floatArray(std::vector<jfloat>(size_t(n)));
+    };
+    t.NewByteArray = [](JNIEnv* env, jsize n) -> jbyteArray {
+        return refuseNewArray(env) ? nullptr : E(env).byteArray(std::vector<jbyte>(size_t(n)));
+    };
+    t.SetFloatArrayRegion = [](JNIEnv* env, jfloatArray a, jsize s, jsize n, const jfloat* in) {
+        setRegion(env, a, s, n, in);
+    };
+    t.SetByteArrayRegion = [](JNIEnv* env, jbyteArray a, jsize s, jsize n, const jbyte* in) {
+        setRegion(env, a, s, n, in);
+    };
+    t.CallStaticVoidMethodV = [](JNIEnv* env, jclass, jmethodID, va_list args) { staticCall(env, false, args); };
+    t.CallStaticBooleanMethodV = [](JNIEnv* env, jclass, jmethodID, va_list args) -> jboolean {
+        staticCall(env, true, args);
+        return E(env).staticBooleanResult;
     };
     t.NewString = [](JNIEnv* env, const jchar* chars, jsize n) -> jstring {
         touch(env);

@@ -25,7 +25,9 @@ struct Value {
     std::vector<jfloat> floats;
     std::vector<jdouble> doubles;
     std::vector<jlong> longs;
-    std::u16string chars;             // String, CharArray
+    std::u16string chars;             // String
+    std::vector<jchar> jchars;        // CharArray
+    bool failChars = false;           // String: the JVM refuses its characters (an error is raised)
     std::vector<Value*> elements;     // ObjectArray
     std::string className;            // Class, Object
     std::vector<jvalue> ctorArgs;     // Object made by NewObject
@@ -60,12 +62,29 @@ public:
     // Failures to stage: the JVM refusing elements or characters, or a class that cannot be found.
     bool failArrayElements = false;
     bool failStringChars = false;
+    bool failArrayRegion = false;  // Get*ArrayRegion raises instead of copying
     std::set<std::string> missingClasses;
-    bool failNewArray = false;  // New<Type>Array returns null with an OutOfMemoryError pending
+    // Allocation failures (each raises OutOfMemoryError): new arrays, and NewStringUTF from its Nth call on
+    // (counting from 1; 0 = never).
+    bool failNewArrays = false;
+    int failNewStringUtfFrom = 0;
+    int newStringUtfCalls = 0;
+
+    // Static method calls as received (the two object arguments of the callbacks), with what they answer.
+    struct StaticCall {
+        bool returnsBoolean;
+        jobject first;
+        jobject second;
+    };
+    std::vector<StaticCall> staticCalls;
+    jboolean staticBooleanResult = JNI_FALSE;
+    std::string staticCallThrows;  // class of an exception each static call raises; empty = none
+    int exceptionsDescribed = 0;
 
     // What the natives did.
     int arrayElementGets = 0;
     int arrayElementReleases = 0;
+    int arrayRegionCopies = 0;
     std::vector<jint> releaseModes;
     int stringCharGets = 0;
     int stringCharReleases = 0;
@@ -86,7 +105,17 @@ public:
     static Env& of(JNIEnv* env) { return *reinterpret_cast<EnvSlot*>(env)->owner; }
     Value* make(Kind kind);
 
+    // A JavaVM whose GetEnv hands out this environment (or fails with `getEnvResult`).
+    JavaVM* vm() { return &vmSlot_.vm; }
+    jint getEnvResult = JNI_OK;
+
 private:
+    struct VmSlot {
+        JavaVM vm;
+        Env* owner;
+    };
+    VmSlot vmSlot_;
+    JNIInvokeInterface_ vmTable_;
     EnvSlot slot_;
     JNINativeInterface_ table_;
     std::deque<Value> values_;

@@ -140,7 +140,7 @@ TEST_F(Natives, FailuresBecomeIllegalStateOrLeaveTheJvmsError) {
     EXPECT_EQ(fake.pendingMessage, "native dragon scan failed");
 
     fake.pendingClass.clear();
-    fake.failNewArray = true;
+    fake.failNewArrays = true;
     EXPECT_EQ(detect(pixels, 8, 8), nullptr);
     EXPECT_EQ(fake.pendingClass, "java/lang/OutOfMemoryError");
 }
@@ -153,15 +153,15 @@ TEST_F(Natives, PassphraseIsWrittenInThreePiecesIntoANewArray) {
     fakejni::Value* a = call();
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->kind, fakejni::Kind::CharArray);
-    EXPECT_EQ(a->chars.size(), 20u);
+    EXPECT_EQ(a->jchars.size(), 20u);
     const std::vector<std::pair<jsize, jsize>> pieces = {{0, 5}, {5, 7}, {12, 8}};
     EXPECT_EQ(fake.regionWrites, pieces);
     fakejni::Value* b = call();
     EXPECT_NE(a, b);
-    EXPECT_EQ(a->chars, b->chars);
+    EXPECT_EQ(a->jchars, b->jchars);
 
     fake.regionWrites.clear();
-    fake.failNewArray = true;
+    fake.failNewArrays = true;
     EXPECT_EQ(call(), nullptr);
     EXPECT_TRUE(fake.regionWrites.empty());
     EXPECT_EQ(fake.pendingClass, "java/lang/OutOfMemoryError");
