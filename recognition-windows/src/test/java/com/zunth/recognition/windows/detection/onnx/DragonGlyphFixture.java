@@ -1,6 +1,9 @@
 package com.zunth.recognition.windows.detection.onnx;
 
-/** The largest built-in glyph template (77 x 96) drawn where its grey level is above 0.5. */
+/**
+ * A drawing of the card glyph, 77 x 96: the library's largest template where its grey level is above 0.5. Any
+ * glyph-like drawing of about this size serves; it need not follow later changes of the master.
+ */
 final class DragonGlyphFixture {
     private DragonGlyphFixture() {}
 
