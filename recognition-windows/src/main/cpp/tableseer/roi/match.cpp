@@ -11,15 +11,6 @@ int searchMargin(const GlyphTemplate& t) { return std::max(4, t.height / 6); }
 
 namespace {
 
-// A template's tiles as a dense grid of cells (a row of zeros where a tile of zeros was left out):
-// neighbouring tiles share their integral-image columns, so a row of tiles costs two reads per tile.
-struct TileGrid {
-    int cell = 8;
-    int columns = 0;
-    int rows = 0;
-    std::vector<const double*> cumTopSums;
-};
-
 // Byte 0 of the word read from the lowest address in the lowest bits, whatever the host's order.
 inline uint64_t littleEndian(uint64_t v) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -29,6 +20,16 @@ inline uint64_t littleEndian(uint64_t v) {
 #endif
 }
 
+// A template's tiles as a dense grid of cells (a row of zeros where a tile of zeros was left out):
+// neighbouring tiles share their integral-image columns, so a row of tiles costs two reads per tile.
+struct TileGrid {
+    int columns = 0;
+    int rows = 0;
+    std::vector<int> columnEdges;  // columns + 1 tile edges, from 0 to the template width
+    std::vector<int> rowEdges;     // rows + 1 tile edges, from 0 to the template height
+    std::vector<const double*> cumTopSums;
+};
+
 constexpr int kMaxTileRows = 16;  // templates up to 128 pixels high
 
 // Stands in for a left-out tile of zeros: every partial sum of it is 0.
@@ -36,12 +37,13 @@ constexpr double kZeroTileSums[16 * 16 + 1] = {};
 
 TileGrid tileGrid(const GlyphTemplate& t, const std::vector<TemplateTile>& tiles, int cell) {
     TileGrid g;
-    g.cell = cell;
     g.columns = (t.width + cell - 1) / cell;
     g.rows = (t.height + cell - 1) / cell;
     if (g.rows > kMaxTileRows) {
         throw std::length_error("glyph template too tall");
     }
+    for (int c = 0; c <= g.columns; ++c) g.columnEdges.push_back(std::min(c * cell, t.width));
+    for (int r = 0; r <= g.rows; ++r) g.rowEdges.push_back(std::min(r * cell, t.height));
     g.cumTopSums.assign(static_cast<size_t>(g.columns) * static_cast<size_t>(g.rows), kZeroTileSums);
     for (const TemplateTile& tile : tiles) {
         g.cumTopSums[static_cast<size_t>(tile.y / cell) * static_cast<size_t>(g.columns) +
@@ -59,28 +61,27 @@ TemplateGrids templateGrids(const GlyphTemplate& t) {
     return TemplateGrids{tileGrid(t, t.tiles, 8), tileGrid(t, t.coarseTiles, 16)};
 }
 
-// The tile bound of a placement whose top-left integral entry is `base`; per row of tiles into `rowBounds`
-// when given. The order of a sum over tiles is free: two chains of independent terms per row.
-double gridBound(const int32_t* base, size_t row, const TileGrid& g, const GlyphTemplate& t, double* rowBounds) {
-    const int cell = g.cell;
+// The tile bound of a placement whose top-left integral entry is `base`, and per row of tiles into
+// `rowBounds` when given. The order of a sum over tiles is free: two chains of independent terms per row.
+inline double gridBound(const int32_t* base, size_t row, const TileGrid& g, double* rowBounds) {
+    const int* edges = g.columnEdges.data();
     double bound = 0;
     for (int tr = 0; tr < g.rows; ++tr) {
-        const int32_t* top = base + static_cast<size_t>(tr) * static_cast<size_t>(cell) * row;
-        const int32_t* bottom = base + static_cast<size_t>(std::min(tr * cell + cell, t.height)) * row;
+        const int32_t* top = base + static_cast<size_t>(g.rowEdges[static_cast<size_t>(tr)]) * row;
+        const int32_t* bottom = base + static_cast<size_t>(g.rowEdges[static_cast<size_t>(tr) + 1]) * row;
         const double* const* cells = g.cumTopSums.data() + static_cast<size_t>(tr) * static_cast<size_t>(g.columns);
         double even = 0, odd = 0;
         int32_t left = bottom[0] - top[0];
         int tc = 0;
         for (; tc + 2 <= g.columns; tc += 2) {
-            const int32_t middle = bottom[tc * cell + cell] - top[tc * cell + cell];
-            const int xr = std::min(tc * cell + 2 * cell, t.width);
-            const int32_t right = bottom[xr] - top[xr];
+            const int32_t middle = bottom[edges[tc + 1]] - top[edges[tc + 1]];
+            const int32_t right = bottom[edges[tc + 2]] - top[edges[tc + 2]];
             even += cells[tc][middle - left];
             odd += cells[tc + 1][right - middle];
             left = right;
         }
         if (tc < g.columns) {
-            const int32_t right = bottom[t.width] - top[t.width];
+            const int32_t right = bottom[edges[tc + 1]] - top[edges[tc + 1]];
             even += cells[tc][right - left];
         }
         if (rowBounds != nullptr) {
@@ -110,12 +111,12 @@ PlacementScore scoreWithGrids(const ColorMask& mask, const GlyphTemplate& t, con
     const double target = kRoiScoreThreshold * r + q;
     const size_t row = static_cast<size_t>(mask.width) + 1;
     const int32_t* base = mask.integral.data() + static_cast<size_t>(y) * row + static_cast<size_t>(x);
-    if (target > gridBound(base, row, grids.coarse, t, nullptr) + kRoiBoundSlack) {
+    if (target > gridBound(base, row, grids.coarse, nullptr) + kRoiBoundSlack) {
         return out;
     }
     const TileGrid& grid = grids.fine;
     double rowBounds[kMaxTileRows];
-    const double bound = gridBound(base, row, grid, t, rowBounds);
+    const double bound = gridBound(base, row, grid, rowBounds);
     if (target > bound + kRoiBoundSlack) {
         return out;
     }
