@@ -46,13 +46,12 @@ std::vector<int32_t> makeScene(Scene scene, int w, int h) {
             drawTemplate(px, w, h, t, int(rng() % unsigned(w - t.width)), int(rng() % unsigned(h - t.height)), rng);
         }
     } else if (scene == kManyBlobs) {
-        // Blobs of glyph colour on a grid, each passing the candidate filter; at least 64 of them.
-        const int cols = std::max(1, w / 40), rows = std::max(1, h / 50);
-        const int stepX = w / cols, stepY = h / rows;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c)
-                for (int y = 2; y < 30; ++y)
-                    for (int x = 2; x < 22; x += 2) px[size_t(r * stepY + y) * w + c * stepX + x] = kGlyph;
+        // Blobs of glyph colour on a grid of 40 x 30 cells, each passing the candidate filter (18 rows of every
+        // other column of 14: 20 x 16 after dilation); 64 of them already at 320 x 240.
+        for (int by = 0; by + 30 <= h; by += 30)
+            for (int bx = 0; bx + 40 <= w; bx += 40)
+                for (int y = 6; y < 24; ++y)
+                    for (int x = 12; x < 26; x += 2) px[size_t(by + y) * w + bx + x] = kGlyph;
     }
     return px;
 }
