@@ -5,6 +5,17 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" >/dev/null
+# Benchmark-only peers, installed only when their benchmark is asked for (never by setup.sh).
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+need_package() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed' && return 0
+  echo "bench: installing $1"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends --no-upgrade "$1" >/dev/null
+}
+case "${1:-}" in
+  tableseer_roi_bench) need_package libopencv-dev ;;
+esac
 cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON \
   -DBUILD_TESTS=OFF ${PROJECT_CMAKE_ARGS:-} >/dev/null
 if [ "${1:-}" = "--list" ]; then

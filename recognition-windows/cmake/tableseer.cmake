@@ -95,3 +95,52 @@ if(BUILD_BENCHMARKS AND NOT WIN32)
   add_executable(tableseer_scan_bench ${ts}/preprocess/scan_bench.cpp ${ts}/failure_points_off.cpp)
   target_link_libraries(tableseer_scan_bench PRIVATE tableseer_core benchmark::benchmark)
 endif()
+
+# ---- built-in glyph templates, card ROI detection and the model passphrase ----
+include(${CMAKE_CURRENT_LIST_DIR}/tableseer/passphrase.cmake)
+target_sources(tableseer_core PRIVATE
+  ${ts}/templates/glyph_templates.cpp
+  ${ts}/roi/prepared_templates.cpp
+  ${ts}/roi/mask.cpp
+  ${ts}/roi/match.cpp
+  ${ts}/roi/detect.cpp
+  ${ts}/roi/model_passphrase.cpp)
+target_include_directories(tableseer_core PRIVATE ${TABLESEER_GENERATED_DIR})
+
+if(BUILD_TESTS)
+  project_add_gtest(tableseer_roi_tests
+    SOURCES
+      ${ts}/templates/glyph_templates_test.cpp
+      ${ts}/roi/prepared_templates_test.cpp
+      ${ts}/roi/mask_test.cpp
+      ${ts}/roi/match_test.cpp
+      ${ts}/roi/detect_test.cpp
+      ${TABLESEER_BOUNDARY} ${ts}/failure_points_armed.cpp
+    LIBS tableseer_core native_test_support)
+  # First calls of the process: concurrent one-time builds of both tables, and the retry after a failed one.
+  project_add_gtest(tableseer_glyph_once_tests
+    SOURCES ${ts}/templates/glyph_once_test.cpp ${ts}/failure_points_armed.cpp
+    LIBS tableseer_core)
+  add_test(NAME tableseer_passphrase_scan
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:tableseer>
+      -DPROBE=${TABLESEER_GENERATED_DIR}/passphrase_probe.cmake
+      -P ${CMAKE_CURRENT_LIST_DIR}/tableseer/check_no_passphrase.cmake)
+  set_tests_properties(tableseer_passphrase_scan PROPERTIES TIMEOUT 60)
+  add_test(NAME tableseer_passphrase_config
+    COMMAND ${CMAKE_COMMAND} -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/passphrase_config_cases
+      -P ${CMAKE_CURRENT_LIST_DIR}/tableseer/check_passphrase_config.cmake)
+  set_tests_properties(tableseer_passphrase_config PROPERTIES TIMEOUT 60)
+endif()
+
+if(BUILD_BENCHMARKS AND NOT WIN32)
+  # OpenCV is the peer of this benchmark only: scripts/bench.sh installs it when the benchmark is asked for,
+  # and nothing else links it.
+  find_package(OpenCV QUIET COMPONENTS core imgproc)
+  if(OpenCV_FOUND)
+    add_executable(tableseer_roi_bench ${ts}/roi/roi_bench.cpp ${ts}/failure_points_off.cpp)
+    target_link_libraries(tableseer_roi_bench PRIVATE tableseer_core benchmark::benchmark ${OpenCV_LIBS})
+    target_include_directories(tableseer_roi_bench SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
+  else()
+    message(STATUS "tableseer_roi_bench needs OpenCV (scripts/bench.sh tableseer_roi_bench installs it)")
+  endif()
+endif()

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "jni_support.h"
 #include "tableseer/preprocess/jni_decode.h"
@@ -12,6 +13,8 @@
 #include "tableseer/preprocess/scan_results.h"
 #include "tableseer/preprocess/session.h"
 #include "tableseer/preprocess/special_area_scan.h"
+#include "tableseer/roi/detect.h"
+#include "tableseer/roi/model_passphrase.h"
 
 using tableseer::ActiveRegionSession;
 
@@ -211,6 +214,60 @@ Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_n
         jni::throwIllegalState(env, kWhiteScanFailed);
         return nullptr;
     }
+}
+
+}  // extern "C"
+
+// ---- card ROI detection and the model passphrase -------------------------------------------------------------
+
+extern "C" {
+
+JNIEXPORT jfloatArray JNICALL Java_com_zunth_recognition_windows_detection_onnx_WindowsDragonCardClassifier_detectRoiNative(
+    JNIEnv* env, jclass, jintArray pixels, jint width, jint height, jint offsetX, jint offsetY) {
+    if (pixels == nullptr || width <= 0 || height <= 0 ||
+        !jni::lengthCovers(env->GetArrayLength(pixels), width, height)) {
+        return env->NewFloatArray(0);
+    }
+    try {
+        const auto count = static_cast<size_t>(int64_t(width) * height);
+        // jint is long on Windows: the buffer holds int32_t and the JVM writes it as jint of the same size.
+        static_assert(sizeof(jint) == sizeof(int32_t));
+        std::vector<int32_t> buffer(count);
+        env->GetIntArrayRegion(pixels, 0, static_cast<jsize>(count), reinterpret_cast<jint*>(buffer.data()));
+        if (jni::pending(env)) {
+            return nullptr;
+        }
+        tableseer::RoiDetectionStats stats;
+        const std::vector<tableseer::RoiMatch> matches = tableseer::detectDragonRois(buffer.data(), width, height, &stats);
+        const std::vector<float> values = tableseer::roiResultValues(matches, stats, offsetX, offsetY);
+        jfloatArray out = env->NewFloatArray(static_cast<jsize>(values.size()));
+        if (out == nullptr) {
+            return nullptr;  // the JVM's own error stays pending
+        }
+        env->SetFloatArrayRegion(out, 0, static_cast<jsize>(values.size()), values.data());
+        return out;
+    } catch (...) {
+        jni::throwIllegalState(env, "native dragon scan failed");
+        return nullptr;
+    }
+}
+
+JNIEXPORT jcharArray JNICALL
+Java_com_zunth_recognition_windows_security_WindowsModelKeyProvider_nativeModelPassphrase(JNIEnv* env, jclass) {
+    char16_t piece1[tableseer::kPassphrasePiece1];
+    char16_t piece2[tableseer::kPassphrasePiece2];
+    char16_t piece3[tableseer::kPassphrasePiece3];
+    tableseer::writePassphrasePieces(piece1, piece2, piece3);
+    jcharArray out = env->NewCharArray(static_cast<jsize>(tableseer::kPassphraseLength));
+    if (out != nullptr) {
+        env->SetCharArrayRegion(out, 0, static_cast<jsize>(tableseer::kPassphrasePiece1),
+                                reinterpret_cast<const jchar*>(piece1));
+        env->SetCharArrayRegion(out, static_cast<jsize>(tableseer::kPassphrasePiece1),
+                                static_cast<jsize>(tableseer::kPassphrasePiece2), reinterpret_cast<const jchar*>(piece2));
+        env->SetCharArrayRegion(out, static_cast<jsize>(tableseer::kPassphrasePiece1 + tableseer::kPassphrasePiece2),
+                                static_cast<jsize>(tableseer::kPassphrasePiece3), reinterpret_cast<const jchar*>(piece3));
+    }
+    return out;
 }
 
 }  // extern "C"

@@ -10,4 +10,7 @@ void failurePoint(const char* site);
 // Test builds only: the `nth` (from 1) pass through `site` throws; an empty site disarms.
 void armFailurePoint(const char* site, int nth);
 
+// Test builds only: how often `site` has been passed so far, armed or not (0 in the shipped builds).
+int failurePointPasses(const char* site);
+
 }  // namespace tableseer

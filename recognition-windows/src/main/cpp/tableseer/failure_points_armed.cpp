@@ -1,5 +1,6 @@
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 #include <string>
@@ -12,11 +13,13 @@ namespace {
 std::mutex armMutex;
 std::string armedSite;
 int remaining = 0;
+std::map<std::string, int> passes;
 
 }  // namespace
 
 void failurePoint(const char* site) {
     std::lock_guard<std::mutex> lock(armMutex);
+    ++passes[site];
     if (remaining <= 0 || armedSite != site) {
         return;
     }
@@ -30,6 +33,12 @@ void armFailurePoint(const char* site, int nth) {
     std::lock_guard<std::mutex> lock(armMutex);
     armedSite = site ? site : "";
     remaining = armedSite.empty() ? 0 : nth;
+}
+
+int failurePointPasses(const char* site) {
+    std::lock_guard<std::mutex> lock(armMutex);
+    auto it = passes.find(site);
+    return it == passes.end() ? 0 : it->second;
 }
 
 }  // namespace tableseer

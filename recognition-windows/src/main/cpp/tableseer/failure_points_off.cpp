@@ -4,5 +4,6 @@ namespace tableseer {
 
 void failurePoint(const char*) {}
 void armFailurePoint(const char*, int) {}
+int failurePointPasses(const char*) { return 0; }
 
 }  // namespace tableseer

@@ -65,6 +65,7 @@ template <> std::vector<jbyte>& elementsOf(Value* v) { return v->bytes; }
 template <> std::vector<jint>& elementsOf(Value* v) { return v->ints; }
 template <> std::vector<jfloat>& elementsOf(Value* v) { return v->floats; }
 template <> std::vector<jdouble>& elementsOf(Value* v) { return v->doubles; }
+template <> std::vector<jchar>& elementsOf(Value* v) { return v->jchars; }
 
 // The first element of a region of an array, or null with the JVM's bounds error raised.
 template <class T>
@@ -81,6 +82,7 @@ T* regionStart(JNIEnv* env, jarray a, jsize start, jsize len) {
 
 template <class T>
 void setRegion(JNIEnv* env, jarray a, jsize start, jsize len, const T* in) {
+    E(env).regionWrites.emplace_back(start, len);
     if (T* at = regionStart<T>(env, a, start, len)) std::memcpy(at, in, sizeof(T) * len);
 }
 
@@ -300,6 +302,7 @@ Env::Env() {
             case Kind::DoubleArray: return jsize(v->doubles.size());
             case Kind::LongArray: return jsize(v->longs.size());
             case Kind::ObjectArray: return jsize(v->elements.size());
+            case Kind::CharArray: return jsize(v->jchars.size());
             default: unexpectedCall();
         }
     };
@@ -324,6 +327,15 @@ Env::Env() {
     };
     t.GetDoubleArrayRegion = [](JNIEnv* env, jdoubleArray a, jsize s, jsize n, jdouble* o) {
         getRegion(env, a, s, n, o);
+    };
+    t.NewCharArray = [](JNIEnv* env, jsize n) -> jcharArray {
+        if (refuseNewArray(env)) return nullptr;
+        Value* v = E(env).make(Kind::CharArray);
+        v->jchars.assign(size_t(n), 0);
+        return reinterpret_cast<jcharArray>(v);
+    };
+    t.SetCharArrayRegion = [](JNIEnv* env, jcharArray a, jsize s, jsize n, const jchar* in) {
+        setRegion(env, a, s, n, in);
     };
     t.GetObjectArrayElement = [](JNIEnv* env, jobjectArray a, jsize i) -> jobject {
         touch(env);

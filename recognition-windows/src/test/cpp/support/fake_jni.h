@@ -11,11 +11,12 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace fakejni {
 
-enum class Kind { ByteArray, IntArray, FloatArray, DoubleArray, LongArray, String, ObjectArray, Class, Object };
+enum class Kind { ByteArray, IntArray, FloatArray, DoubleArray, LongArray, String, ObjectArray, Class, Object, CharArray };
 
 struct Value {
     Kind kind = Kind::Object;
@@ -25,6 +26,7 @@ struct Value {
     std::vector<jdouble> doubles;
     std::vector<jlong> longs;
     std::u16string chars;             // String
+    std::vector<jchar> jchars;        // CharArray
     bool failChars = false;           // String: the JVM refuses its characters (an error is raised)
     std::vector<Value*> elements;     // ObjectArray
     std::string className;            // Class, Object
@@ -95,6 +97,7 @@ public:
     int localRefsDeleted = 0;
     int callsWithExceptionPending = 0;
     std::vector<std::string> foundClasses;
+    std::vector<std::pair<jsize, jsize>> regionWrites;  // start and length of every Set<Type>ArrayRegion
 
     // The pending exception: class name and message; empty class = none.
     std::string pendingClass;

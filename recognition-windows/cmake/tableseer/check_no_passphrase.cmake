@@ -1,0 +1,28 @@
+# Fails when the built library holds the model passphrase as one contiguous string (UTF-16LE or UTF-8).
+#   cmake -DLIBRARY=path -DPROBE=passphrase_probe.cmake -P check_no_passphrase.cmake
+# The value itself is never printed.
+include(${PROBE})
+file(READ ${LIBRARY} bytes HEX)
+string(LENGTH "${bytes}" n)
+if(n EQUAL 0)
+  message(FATAL_ERROR "cannot read ${LIBRARY}")
+endif()
+foreach(form utf16 utf8)
+  string(FIND "${bytes}" "${probe_${form}}" at)
+  # A hit counts only at a byte boundary of the hex text.
+  while(NOT at EQUAL -1)
+    math(EXPR odd "${at} % 2")
+    if(odd EQUAL 0)
+      message(FATAL_ERROR "${LIBRARY} holds the model passphrase as one ${form} string")
+    endif()
+    math(EXPR next "${at} + 1")
+    string(SUBSTRING "${bytes}" ${next} -1 rest)
+    string(FIND "${rest}" "${probe_${form}}" rel)
+    if(rel EQUAL -1)
+      set(at -1)
+    else()
+      math(EXPR at "${next} + ${rel}")
+    endif()
+  endwhile()
+endforeach()
+message(STATUS "no contiguous passphrase in ${LIBRARY}")

@@ -1,0 +1,186 @@
+// The bounded search against a plain search over every placement, the counting of placements, the margins
+// and the overlap suppression.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "tableseer/roi/match.h"
+#include "tableseer/roi/roi_test_support.h"
+
+namespace tableseer {
+namespace {
+
+using testing::maskOf;
+using testing::pixelsOfMask;
+using testing::renderGlyph;
+
+// Correlation coefficient of the window's mask values and the template, straight from its definition.
+double plainScore(const ColorMask& m, const GlyphTemplate& t, int x, int y, bool& defined) {
+    const double n = double(t.width) * t.height;
+    double sm = 0, st = 0;
+    for (int i = 0; i < t.height; ++i)
+        for (int j = 0; j < t.width; ++j) sm += m.at(x + j, y + i), st += t.values[size_t(i) * t.width + j];
+    const double mm = sm / n, mt = st / n;
+    double cov = 0, vm = 0, vt = 0;
+    for (int i = 0; i < t.height; ++i) {
+        for (int j = 0; j < t.width; ++j) {
+            const double a = m.at(x + j, y + i) - mm, b = t.values[size_t(i) * t.width + j] - mt;
+            cov += a * b, vm += a * a, vt += b * b;
+        }
+    }
+    defined = vm > 0 && vt > 0;
+    return defined ? cov / std::sqrt(vm * vt) : 0;
+}
+
+using Key = std::tuple<int, int, int, int>;
+
+// Every placement of the search square, scored without any bound.
+std::map<Key, double> plainSearch(const ColorMask& m, const MaskComponent& c, const std::vector<const GlyphTemplate*>& ts) {
+    std::map<Key, double> out;
+    const int cx = c.bounds.left + (c.bounds.right - c.bounds.left) / 2;
+    const int cy = c.bounds.top + (c.bounds.bottom - c.bounds.top) / 2;
+    for (const GlyphTemplate* t : ts) {
+        const int mg = searchMargin(*t);
+        for (int y = std::max(0, cy - t->height / 2 - mg); y <= std::min(cy - t->height / 2 + mg, m.height - t->height); ++y) {
+            for (int x = std::max(0, cx - t->width / 2 - mg); x <= std::min(cx - t->width / 2 + mg, m.width - t->width); ++x) {
+                bool defined = false;
+                const double s = plainScore(m, *t, x, y, defined);
+                if (defined) out[Key{x, y, t->width, t->height}] = s;
+            }
+        }
+    }
+    return out;
+}
+
+void expectSameAcceptedSet(const ColorMask& m, int& acceptedTotal) {
+    const auto candidates = selectRoiCandidates(findMaskComponents(m.mask.data(), m.width, m.height));
+    for (const MaskComponent& c : candidates) {
+        const auto chosen = selectTemplatesForHeight(c.bounds.bottom - c.bounds.top);
+        std::vector<RoiMatch> pruned;
+        int32_t evaluated = 0;
+        searchCandidate(m, c, chosen, pruned, evaluated);
+        std::map<Key, float> got;
+        for (const RoiMatch& r : pruned) {
+            got[Key{r.box.left, r.box.top, r.box.right - r.box.left, r.box.bottom - r.box.top}] = r.score;
+        }
+        for (const auto& [key, score] : plainSearch(m, c, chosen)) {
+            auto it = got.find(key);
+            if (score >= kRoiScoreThreshold + 1e-9) {
+                ASSERT_NE(it, got.end()) << "a placement scoring " << score << " was lost";
+            }
+            if (it != got.end()) {
+                EXPECT_NEAR(it->second, score, 1e-6);
+                EXPECT_GE(score, kRoiScoreThreshold - 2e-7);
+                got.erase(it);
+                ++acceptedTotal;
+            } else {
+                EXPECT_LT(score, kRoiScoreThreshold + 1e-9);
+            }
+        }
+        EXPECT_TRUE(got.empty()) << "accepted placements the plain search does not score";
+    }
+}
+
+TEST(TemplateSearch, BoundedSearchAcceptsWhatThePlainSearchAccepts) {
+    std::mt19937 rng(12345);
+    const auto& raw = builtinGlyphTemplates();
+    int accepted = 0;
+    for (int scene = 0; scene < 6; ++scene) {
+        const int w = 260, h = 200;
+        // Rendered glyphs of random sizes, with a few flipped pixels, on a background of random specks.
+        std::vector<uint8_t> bits(size_t(w) * h, 0);
+        for (auto& b : bits) b = (rng() % 97) == 0;
+        for (int g = 0; g < 3; ++g) {
+            const RawGlyphTemplate& t = raw[rng() % raw.size()];
+            const int gx = int(rng() % (w - t.width)), gy = int(rng() % (h - t.height));
+            for (int j = 0; j < t.height; ++j)
+                for (int i = 0; i < t.width; ++i)
+                    if (t.values[size_t(j) * t.width + i] > 0.3f + 0.4f * float(rng() % 100) / 100.0f)
+                        bits[size_t(gy + j) * w + gx + i] = 1;
+        }
+        // And random blobs.
+        for (int blob = 0; blob < 4; ++blob) {
+            const int bw = 15 + int(rng() % 50), bh = 20 + int(rng() % 60);
+            const int bx = int(rng() % (w - bw)), by = int(rng() % (h - bh));
+            for (int j = 0; j < bh; ++j)
+                for (int i = 0; i < bw; ++i)
+                    if (rng() % 3 == 0) bits[size_t(by + j) * w + bx + i] = 1;
+        }
+        const ColorMask m = maskOf(pixelsOfMask(bits), w, h);
+        expectSameAcceptedSet(m, accepted);
+    }
+    EXPECT_GT(accepted, 0) << "the scenes must reach the threshold somewhere";
+}
+
+GlyphTemplate preparedOf(int w, int h, std::vector<float> values) {
+    return prepareGlyphTemplates({RawGlyphTemplate{w, h, std::move(values)}})[0];
+}
+
+TEST(TemplateSearch, FullAndEmptyPlacementsAreCountedButSkipped) {
+    // A 10 x 10 mask whose left half is set; a 4 x 4 template with some structure.
+    std::vector<uint8_t> bits(100, 0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 5; ++x) bits[size_t(y) * 10 + x] = 1;
+    const ColorMask m = maskOf(pixelsOfMask(bits), 10, 10);
+    std::vector<float> v(16, 0.0f);
+    for (int i = 0; i < 8; ++i) v[size_t(i)] = 1.0f;
+    const GlyphTemplate t = preparedOf(4, 4, v);
+    EXPECT_FALSE(scorePlacement(m, t, 0, 0).evaluated);  // all set
+    EXPECT_FALSE(scorePlacement(m, t, 6, 0).evaluated);  // none set
+
+    std::vector<RoiMatch> out;
+    int32_t evaluated = 0;
+    const MaskComponent c{PixelRect{3, 3, 7, 7}, 8};
+    searchCandidate(m, c, {&t}, out, evaluated);
+    // Centre (5, 5), margin 4: x and y from max(0, 5 - 2 - 4) = 0 to min(7, 6) = 6: 7 x 7 placements.
+    EXPECT_EQ(evaluated, 49);
+
+    const GlyphTemplate wide = preparedOf(11, 4, std::vector<float>(44, 0.5f));
+    evaluated = 0;
+    searchCandidate(m, c, {&wide}, out, evaluated);
+    EXPECT_EQ(evaluated, 0);  // wider than the region: never placed
+}
+
+TEST(TemplateSearch, MarginByTemplateHeight) {
+    const std::pair<int, int> cases[] = {{24, 4}, {28, 4}, {32, 5}, {36, 6}, {40, 6}, {48, 8}, {52, 8}, {96, 16}};
+    for (auto [h, margin] : cases) {
+        GlyphTemplate t;
+        t.height = h;
+        EXPECT_EQ(searchMargin(t), margin) << h;
+    }
+}
+
+RoiMatch match(int l, int t, int r, int b, float s) { return RoiMatch{PixelRect{l, t, r, b}, s}; }
+
+TEST(OverlapSuppression, Cases) {
+    // A box inside a kept one is dropped whatever the sizes; an overlap of exactly 0.3 keeps both.
+    auto kept = suppressOverlaps({match(0, 0, 100, 100, 0.9f), match(10, 10, 20, 20, 0.8f)});
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].box, (PixelRect{0, 0, 100, 100}));
+
+    kept = suppressOverlaps({match(0, 0, 10, 10, 0.9f), match(7, 0, 17, 10, 0.8f)});  // 3 x 10 of 100
+    EXPECT_EQ(kept.size(), 2u);
+    kept = suppressOverlaps({match(0, 0, 10, 10, 0.9f), match(6, 0, 16, 10, 0.8f)});  // 0.4
+    EXPECT_EQ(kept.size(), 1u);
+
+    // The same placement twice (from two candidates) stands once.
+    kept = suppressOverlaps({match(5, 5, 15, 15, 0.75f), match(5, 5, 15, 15, 0.75f)});
+    EXPECT_EQ(kept.size(), 1u);
+
+    // Equal scores: the smaller left edge first, then the higher box.
+    kept = suppressOverlaps({match(50, 9, 60, 19, 0.8f), match(20, 30, 30, 40, 0.8f), match(20, 0, 30, 10, 0.8f),
+                             match(80, 80, 90, 90, 0.95f)});
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept[0].box.left, 80);
+    EXPECT_EQ(kept[1].box, (PixelRect{20, 0, 30, 10}));
+    EXPECT_EQ(kept[2].box, (PixelRect{20, 30, 30, 40}));
+    EXPECT_EQ(kept[3].box.left, 50);
+}
+
+}  // namespace
+}  // namespace tableseer
