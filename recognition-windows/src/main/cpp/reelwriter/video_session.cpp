@@ -5,11 +5,13 @@
 #include <initializer_list>
 #include <variant>
 
-#include "reelwriter/com_ptr.h"
+#include "com_ptr.h"
 #include "reelwriter/mf_error.h"
 
 namespace reelwriter {
 namespace {
+
+using com::ComPtr;
 
 constexpr UINT32 kProgressive = MFVideoInterlace_Progressive;
 constexpr UINT32 kH264MainProfile = eAVEncH264VProfile_Main;

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "com_ptr.h"
 #include "winrt/hresult_error.h"
 
 namespace winrt_lite {
@@ -52,52 +53,16 @@ inline void check(HRESULT code) {
 
 // ---- COM pointer -----------------------------------------------------------------------------------------------
 
-// Owns one reference of a COM interface and Releases it.
 template <class T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ComPtr(std::nullptr_t) {}
-    // Takes over a reference the caller already owns.
-    static ComPtr attach(T* raw) {
-        ComPtr p;
-        p.ptr_ = raw;
-        return p;
-    }
-    ComPtr(const ComPtr& other) : ptr_(other.ptr_) {
-        if (ptr_) ptr_->AddRef();
-    }
-    ComPtr(ComPtr&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
-    ComPtr& operator=(ComPtr other) noexcept {
-        std::swap(ptr_, other.ptr_);
-        return *this;
-    }
-    ~ComPtr() { reset(); }
+using ComPtr = com::ComPtr<T>;
 
-    void reset() {
-        if (T* p = std::exchange(ptr_, nullptr)) p->Release();
-    }
-    T* get() const { return ptr_; }
-    T* operator->() const { return ptr_; }
-    explicit operator bool() const { return ptr_ != nullptr; }
-    // Out-parameter for a call that hands over a new reference; any held reference is released first.
-    T** put() {
-        reset();
-        return &ptr_;
-    }
-    void** putVoid() { return reinterpret_cast<void**>(put()); }
-
-    // QueryInterface; raises on failure.
-    template <class U>
-    ComPtr<U> as() const {
-        ComPtr<U> out;
-        check(ptr_->QueryInterface(__uuidof(U), out.putVoid()));
-        return out;
-    }
-
-private:
-    T* ptr_ = nullptr;
-};
+// QueryInterface for U; raises on failure.
+template <class U, class T>
+ComPtr<U> as(const ComPtr<T>& from) {
+    ComPtr<U> out;
+    check(from->QueryInterface(__uuidof(U), out.putVoid()));
+    return out;
+}
 
 // ---- runtime entry points -------------------------------------------------------------------------------------
 

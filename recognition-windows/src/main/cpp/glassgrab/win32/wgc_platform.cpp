@@ -7,6 +7,7 @@
 
 namespace wgc {
 
+using winrt_lite::as;
 using winrt_lite::check;
 using winrt_lite::raise;
 
@@ -56,7 +57,7 @@ ComPtr<Interface> makeDelegate(std::function<void(Sender*)> fn) {
 
 ComPtr<abi::IDirect3DDevice> createWinrtDevice() {
     ComPtr<ID3D11Device> d3d = CreateD3DDevice();
-    ComPtr<IDXGIDevice> dxgi = d3d.as<IDXGIDevice>();
+    ComPtr<IDXGIDevice> dxgi = as<IDXGIDevice>(d3d);
     HMODULE d3d11 = GetModuleHandleW(L"d3d11.dll");
     auto wrap = d3d11 == nullptr ? nullptr
                                  : reinterpret_cast<CreateDirect3D11DeviceFromDXGIDeviceFn>(reinterpret_cast<void*>(
@@ -66,7 +67,7 @@ ComPtr<abi::IDirect3DDevice> createWinrtDevice() {
     }
     ComPtr<IInspectable> inspectable;
     check(wrap(dxgi.get(), inspectable.put()));
-    return inspectable.as<abi::IDirect3DDevice>();
+    return as<abi::IDirect3DDevice>(inspectable);
 }
 
 }  // namespace
@@ -88,7 +89,7 @@ ComPtr<ID3D11Device> CreateD3DDevice() {
 ComPtr<ID3D11Texture2D> GetTextureFromSurface(abi::IDirect3D11CaptureFrame* frame) {
     ComPtr<abi::IDirect3DSurface> surface;
     check(frame->get_Surface(surface.put()));
-    ComPtr<abi::IDirect3DDxgiInterfaceAccess> access = surface.as<abi::IDirect3DDxgiInterfaceAccess>();
+    ComPtr<abi::IDirect3DDxgiInterfaceAccess> access = as<abi::IDirect3DDxgiInterfaceAccess>(surface);
     ComPtr<ID3D11Texture2D> texture;
     check(access->GetInterface(__uuidof(ID3D11Texture2D), texture.putVoid()));
     return texture;
@@ -136,12 +137,12 @@ void WgcPlatform::Capture::unsubscribeFrameArrived() { check(pool_->remove_Frame
 
 void WgcPlatform::Capture::closePool() {
     ComPtr<abi::IDirect3D11CaptureFramePool> pool = std::move(pool_);  // released also when Close fails
-    check(pool.as<abi::IClosable>()->Close());
+    check(as<abi::IClosable>(pool)->Close());
 }
 
 void WgcPlatform::Capture::closeSession() {
     ComPtr<abi::IGraphicsCaptureSession> session = std::move(session_);
-    check(session.as<abi::IClosable>()->Close());
+    check(as<abi::IClosable>(session)->Close());
 }
 
 void WgcPlatform::Capture::recreatePool(glassgrab::Size size) {
@@ -165,7 +166,7 @@ WgcPlatform::Frame WgcPlatform::TryGetNextFrame(FrameSource pool) {
     return f;
 }
 
-void WgcPlatform::CloseFrame(Frame& frame) { check(frame.frame.as<abi::IClosable>()->Close()); }
+void WgcPlatform::CloseFrame(Frame& frame) { check(as<abi::IClosable>(frame.frame)->Close()); }
 
 glassgrab::Size WgcPlatform::ContentSize(Frame& frame) {
     abi::SizeInt32 s{};

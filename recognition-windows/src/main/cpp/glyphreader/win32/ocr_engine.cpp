@@ -5,6 +5,7 @@
 namespace glyphreader {
 
 namespace abi = winrt_lite::ocr;
+using winrt_lite::as;
 using winrt_lite::check;
 using winrt_lite::ComPtr;
 using winrt_lite::HString;
@@ -59,9 +60,9 @@ WindowsOcrEngine::Bitmap WindowsOcrEngine::CreateBitmap(int32_t width, int32_t h
 WindowsOcrEngine::Buffer WindowsOcrEngine::Bitmap::lockForWrite() {
     Buffer buffer;
     check(bitmap->LockBuffer(abi::kBitmapBufferAccessWrite, buffer.locked_.put()));
-    auto memory = buffer.locked_.as<abi::IMemoryBuffer>();
+    auto memory = as<abi::IMemoryBuffer>(buffer.locked_);
     check(memory->CreateReference(buffer.reference_.put()));
-    auto bytes = buffer.reference_.as<abi::IMemoryBufferByteAccess>();
+    auto bytes = as<abi::IMemoryBufferByteAccess>(buffer.reference_);
     BYTE* data = nullptr;
     UINT32 capacity = 0;
     check(bytes->GetBuffer(&data, &capacity));
@@ -74,7 +75,7 @@ WindowsOcrEngine::Buffer WindowsOcrEngine::Bitmap::lockForWrite() {
 std::optional<std::u16string> WindowsOcrEngine::Recognize(const Ocr& engine, const Bitmap& bitmap) {
     ComPtr<abi::IOcrResultOperation> operation;
     check(engine->RecognizeAsync(bitmap.bitmap.get(), operation.put()));
-    auto info = operation.as<abi::IAsyncInfo>();
+    auto info = as<abi::IAsyncInfo>(operation);
     abi::AsyncStatus status = abi::AsyncStatus::Started;
     // Polling the status needs no completion handler (whose interface id derives from its signature).
     for (;;) {
