@@ -260,6 +260,57 @@ TEST(CellCounts, MatchBruteForceOnRandomGrids) {
     }
 }
 
+// Rows with no counted cell, with every cell counted and with mixed flags, rebuilt over the tables of earlier
+// flags, of another grid, or with entries overwritten: every entry is the running count of its row.
+TEST(CellCounts, RebuiltTablesMatchRunningCounts) {
+    std::mt19937 rng(2024);
+    ActiveRegionSession s;
+    for (int round = 0; round < 40; ++round) {
+        const int32_t width = 20 + int32_t(rng() % 150);
+        const int32_t height = 10 + int32_t(rng() % 80);
+        layoutSampleGrid(s, width, height, width * 4, 5 + int32_t(rng() % 100));
+        const size_t columns = size_t(s.gridColumns);
+        const size_t rows = size_t(s.gridRows);
+        for (int update = 0; update < 4; ++update) {
+            for (size_t r = 0; r < rows; ++r) {
+                const uint32_t kind = rng() % 4;  // 0 nothing set, 1 all excluded, 2 all white and special, 3 mixed
+                for (size_t c = 0; c < columns; ++c) {
+                    const size_t i = r * columns + c;
+                    s.cellExcluded[i] = kind == 1 || (kind == 3 && rng() % 4 == 0);
+                    s.cellWhite[i] = kind == 2 || (kind == 3 && rng() % 2 == 0);
+                    s.cellSpecial[i] = kind == 2 || (kind == 3 && rng() % 3 == 0);
+                }
+            }
+            if (update == 2 && !s.whitePrefix.empty()) {
+                s.nonExcludedPrefix[rng() % s.nonExcludedPrefix.size()] = 7;
+                s.whitePrefix[rng() % s.whitePrefix.size()] = -3;
+                s.specialPrefix[rng() % s.specialPrefix.size()] = 1;
+            }
+            buildRowPrefixSums(s);
+            std::vector<int32_t> nonExcluded, white, special;
+            for (size_t r = 0; r < rows; ++r) {
+                int32_t n = 0, w = 0, sp = 0;
+                nonExcluded.push_back(0);
+                white.push_back(0);
+                special.push_back(0);
+                for (size_t c = 0; c < columns; ++c) {
+                    const size_t i = r * columns + c;
+                    const bool included = s.cellExcluded[i] == 0;
+                    n += included;
+                    w += included && s.cellWhite[i] != 0;
+                    sp += included && s.cellSpecial[i] != 0;
+                    nonExcluded.push_back(n);
+                    white.push_back(w);
+                    special.push_back(sp);
+                }
+            }
+            ASSERT_EQ(s.nonExcludedPrefix, nonExcluded) << round << "/" << update;
+            ASSERT_EQ(s.whitePrefix, white) << round << "/" << update;
+            ASSERT_EQ(s.specialPrefix, special) << round << "/" << update;
+        }
+    }
+}
+
 TEST(CellCounts, EdgesAndStaleTables) {
     ActiveRegionSession s;
     EXPECT_EQ(countNonExcludedCells(s, {0, 0, 10, 10}), 0);  // no grid
