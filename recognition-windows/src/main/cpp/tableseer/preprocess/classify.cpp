@@ -163,11 +163,13 @@ bool classifyPass(ActiveRegionSession& s, const uint8_t* pixels, double elapsed,
         const size_t n = std::min(kClassifyBlock, cells - start);
         for (size_t k = 0; k < n; ++k) {
             const size_t i = start + k;
-            // An excluded cell keeps the bytes of its last sampled update.
-            const CellPixel p = excludedFlags[i] != 0 ? storedCellPixel(s, i) : readPixelAt(pixels, offsets[i]);
-            b0[k] = p.b0;
-            b1[k] = p.b1;
-            b2[k] = p.b2;
+            // An excluded cell keeps the bytes of its last sampled update: its pixel is read but not used, which
+            // keeps the loop free of branches.
+            const CellPixel p = readPixelAt(pixels, offsets[i]);
+            const bool keep = excludedFlags[i] != 0;
+            b0[k] = keep ? c0[i] : p.b0;
+            b1[k] = keep ? c1[i] : p.b1;
+            b2[k] = keep ? c2[i] : p.b2;
         }
         uint8_t bytesChanged = 0;
         uint8_t anyBusy = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -81,6 +82,30 @@ TEST(ColorRules, FixedPredicates) {
     PreprocessUpdateConfig withRule;
     withRule.whiteRules = {ColorRule{0, 255, 0, 255, 200, 255, -1, -1, -1}};
     EXPECT_TRUE(isWhitePixel({0, 0, 250}, withRule));
+}
+
+// The byte-wide predicates against their definitions in plain int arithmetic, on every pixel.
+TEST(ColorRules, FixedPredicatesMatchDefinitionsOnEveryPixel) {
+    for (int b0 = 0; b0 < 256; ++b0) {
+        for (int b1 = 0; b1 < 256; ++b1) {
+            for (int b2 = 0; b2 < 256; ++b2) {
+                const int hi = std::max({b0, b1, b2});
+                const int spread = hi - std::min({b0, b1, b2});
+                const int d01 = b0 - b1, d02 = b0 - b2, d12 = b1 - b2;
+                const bool white = b0 > 180 && b1 > 180 && b2 > 180 && spread <= 30;
+                const bool grey = b0 >= 108 && b0 <= 221 && b1 >= 108 && b1 <= 220 && b2 >= 108 && b2 <= 218 &&
+                                  spread <= 24 && d01 >= -13 && d01 <= 13 && d02 >= -8 && d02 <= 20 && d12 >= -8 &&
+                                  d12 <= 15;
+                const bool dark = b0 <= 75 && b1 <= 75 && b2 <= 75 && spread <= 45;
+                const bool red = b0 >= 140 && b1 <= 100 && b2 <= 110 && b0 - std::max(b1, b2) >= 45;
+                const CellPixel p{uint8_t(b0), uint8_t(b1), uint8_t(b2)};
+                if (isPlainWhite(p) != white || isLightGreyTone(p) != grey || isDarkSpecialPixel(p) != dark ||
+                    isRedSpecialPixel(p) != red) {
+                    FAIL() << b0 << "," << b1 << "," << b2;
+                }
+            }
+        }
+    }
 }
 
 TEST(ColorRules, SpecialFastPathAgreesWithGeneralRules) {
