@@ -50,13 +50,22 @@ void settleUniformRow(int32_t* row, size_t columns, int32_t step) {
 }
 
 // One row of a prefix table: the running count of the non-excluded cells, or of the non-excluded cells whose
-// flag is set when `flags` is given.
-void writeRowPrefix(int32_t* row, size_t columns, const uint8_t* excluded, const uint8_t* flags) {
-    int32_t count = 0;
-    row[0] = 0;
-    for (size_t c = 0; c < columns; ++c) {
+// flag is set when `flags` is given. Like a uniform row, it is written only from the first entry that differs.
+void settleRowPrefix(int32_t* row, size_t columns, const uint8_t* excluded, const uint8_t* flags) {
+    auto countedAt = [&](size_t c) {
         const int32_t included = excluded[c] == 0 ? 1 : 0;
-        count += flags == nullptr ? included : included & (flags[c] != 0 ? 1 : 0);
+        return flags == nullptr ? included : included & (flags[c] != 0 ? 1 : 0);
+    };
+    if (row[0] != 0) row[0] = 0;
+    int32_t count = 0;
+    size_t c = 0;
+    for (; c < columns; ++c) {
+        const int32_t next = count + countedAt(c);
+        if (row[c + 1] != next) break;
+        count = next;
+    }
+    for (; c < columns; ++c) {
+        count += countedAt(c);
         row[c + 1] = count;
     }
 }
@@ -204,17 +213,17 @@ void buildRowPrefixSums(ActiveRegionSession& s) {
         if (anyExcluded == 0) {
             settleUniformRow(nonExcludedTable + base, columns, 1);
         } else {
-            writeRowPrefix(nonExcludedTable + base, columns, excluded, nullptr);
+            settleRowPrefix(nonExcludedTable + base, columns, excluded, nullptr);
         }
         if (anyWhite == 0) {
             settleUniformRow(whiteTable + base, columns, 0);
         } else {
-            writeRowPrefix(whiteTable + base, columns, excluded, white);
+            settleRowPrefix(whiteTable + base, columns, excluded, white);
         }
         if (anySpecial == 0) {
             settleUniformRow(specialTable + base, columns, 0);
         } else {
-            writeRowPrefix(specialTable + base, columns, excluded, special);
+            settleRowPrefix(specialTable + base, columns, excluded, special);
         }
     }
 }
