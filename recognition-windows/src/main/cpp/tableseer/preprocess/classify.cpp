@@ -47,6 +47,20 @@ bool specialOf(CellPixel p, const PreprocessUpdateConfig& config) {
     }
 }
 
+// The sample bytes of n cells into b0, b1, b2; an excluded cell keeps the bytes of its last sampled update (its
+// pixel is read but not used, which keeps the loop free of branches). A function of its own, so that the loop
+// keeps its few pointers in registers.
+void gatherBlock(const uint8_t* pixels, const int64_t* offsets, const uint8_t* excluded, const uint8_t* c0,
+                 const uint8_t* c1, const uint8_t* c2, size_t n, uint8_t* b0, uint8_t* b1, uint8_t* b2) {
+    for (size_t k = 0; k < n; ++k) {
+        const CellPixel p = readPixelAt(pixels, offsets[k]);
+        const bool keep = excluded[k] != 0;
+        b0[k] = keep ? c0[k] : p.b0;
+        b1[k] = keep ? c1[k] : p.b1;
+        b2[k] = keep ? c2[k] : p.b2;
+    }
+}
+
 // Cells per block of the quiet-block path: enough for wide vector steps, few enough for the stack.
 constexpr size_t kClassifyBlock = 64;
 
@@ -161,16 +175,7 @@ bool classifyPass(ActiveRegionSession& s, const uint8_t* pixels, double elapsed,
     uint8_t busy[kClassifyBlock];
     for (size_t start = 0; start < cells; start += kClassifyBlock) {
         const size_t n = std::min(kClassifyBlock, cells - start);
-        for (size_t k = 0; k < n; ++k) {
-            const size_t i = start + k;
-            // An excluded cell keeps the bytes of its last sampled update: its pixel is read but not used, which
-            // keeps the loop free of branches.
-            const CellPixel p = readPixelAt(pixels, offsets[i]);
-            const bool keep = excludedFlags[i] != 0;
-            b0[k] = keep ? c0[i] : p.b0;
-            b1[k] = keep ? c1[i] : p.b1;
-            b2[k] = keep ? c2[i] : p.b2;
-        }
+        gatherBlock(pixels, offsets + start, excludedFlags + start, c0 + start, c1 + start, c2 + start, n, b0, b1, b2);
         uint8_t bytesChanged = 0;
         uint8_t anyBusy = 0;
         uint8_t flagsChanged = 0;
