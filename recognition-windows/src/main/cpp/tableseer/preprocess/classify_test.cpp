@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "cells.h"
@@ -195,6 +196,12 @@ TEST(ClassifyPaths, BlockwiseEqualsPerCellOnRandomFrames) {
         perCell.whiteRules = {neverMatches};
         ASSERT_EQ(specialFastPathApplies(blockwise), fixedPair);
 
+        // Everything the classification and the stale pass write.
+        const auto cellState = [](const ActiveRegionSession& s) {
+            return std::tie(s.cellC0, s.cellC1, s.cellC2, s.cellWhite, s.cellLightGrey, s.cellSpecial,
+                            s.cellTimerActive, s.cellStale, s.cellExcluded, s.cellAccumulatedMs, s.cellHoldMs,
+                            s.timerActiveCells, s.lastTimeMs, s.exclusionRects);
+        };
         TestFrame frame(150, 70);  // one cell per pixel: 10500 cells, not a whole number of blocks
         ActiveRegionSession a;
         ActiveRegionSession b;
@@ -231,18 +238,7 @@ TEST(ClassifyPaths, BlockwiseEqualsPerCellOnRandomFrames) {
                 markStaleCells(a, blockwise);
                 markStaleCells(b, perCell);
             }
-            ASSERT_EQ(a.cellC0, b.cellC0) << step;
-            ASSERT_EQ(a.cellC1, b.cellC1) << step;
-            ASSERT_EQ(a.cellC2, b.cellC2) << step;
-            ASSERT_EQ(a.cellWhite, b.cellWhite) << step;
-            ASSERT_EQ(a.cellLightGrey, b.cellLightGrey) << step;
-            ASSERT_EQ(a.cellSpecial, b.cellSpecial) << step;
-            ASSERT_EQ(a.cellTimerActive, b.cellTimerActive) << step;
-            ASSERT_EQ(a.cellStale, b.cellStale) << step;
-            ASSERT_EQ(a.cellExcluded, b.cellExcluded) << step;
-            ASSERT_EQ(a.cellAccumulatedMs, b.cellAccumulatedMs) << step;
-            ASSERT_EQ(a.cellHoldMs, b.cellHoldMs) << step;
-            ASSERT_EQ(a.timerActiveCells, b.timerActiveCells) << step;
+            ASSERT_TRUE(cellState(a) == cellState(b)) << step;
         }
     }
 }
