@@ -49,24 +49,42 @@ void settleUniformRow(int32_t* row, size_t columns, int32_t step) {
     for (size_t c = 0; c <= columns; ++c) row[c] = static_cast<int32_t>(c) * step;
 }
 
-// One row of a prefix table: the running count of the non-excluded cells, or of the non-excluded cells whose
-// flag is set when `flags` is given. Like a uniform row, it is written only from the first entry that differs.
+// Entries per chunk of a row with counted cells: a chunk without one is compared against a single value.
+constexpr size_t kPrefixChunk = 32;
+
+// One row of a prefix table: the running count of the non-excluded cells (kFlagged false), or of the
+// non-excluded cells whose flag is set. Like a uniform row, it is compared first and written only where it
+// differs, chunk by chunk; a chunk with no counted cell (most of a row that has a few) is one repeated value.
+template <bool kFlagged>
 void settleRowPrefix(int32_t* row, size_t columns, const uint8_t* excluded, const uint8_t* flags) {
-    auto countedAt = [&](size_t c) {
-        const int32_t included = excluded[c] == 0 ? 1 : 0;
-        return flags == nullptr ? included : included & (flags[c] != 0 ? 1 : 0);
+    auto countedAt = [&](size_t c) -> uint8_t {
+        if constexpr (kFlagged) {
+            return static_cast<uint8_t>((excluded[c] == 0) & (flags[c] != 0));
+        } else {
+            return static_cast<uint8_t>(excluded[c] == 0);
+        }
     };
     if (row[0] != 0) row[0] = 0;
     int32_t count = 0;
-    size_t c = 0;
-    for (; c < columns; ++c) {
-        const int32_t next = count + countedAt(c);
-        if (row[c + 1] != next) break;
-        count = next;
-    }
-    for (; c < columns; ++c) {
-        count += countedAt(c);
-        row[c + 1] = count;
+    int32_t chunk[kPrefixChunk];
+    for (size_t first = 0; first < columns; first += kPrefixChunk) {
+        const size_t n = std::min(kPrefixChunk, columns - first);
+        int32_t* entries = row + first + 1;
+        uint8_t anyCounted = 0;
+        for (size_t k = 0; k < n; ++k) anyCounted |= countedAt(first + k);
+        int32_t running = count;
+        if (anyCounted == 0) {
+            std::fill(chunk, chunk + n, count);
+        } else {
+            for (size_t k = 0; k < n; ++k) {
+                running += countedAt(first + k);
+                chunk[k] = running;
+            }
+        }
+        int32_t differs = 0;
+        for (size_t k = 0; k < n; ++k) differs |= entries[k] ^ chunk[k];
+        if (differs != 0) std::copy(chunk, chunk + n, entries);
+        count = running;
     }
 }
 
@@ -213,17 +231,17 @@ void buildRowPrefixSums(ActiveRegionSession& s) {
         if (anyExcluded == 0) {
             settleUniformRow(nonExcludedTable + base, columns, 1);
         } else {
-            settleRowPrefix(nonExcludedTable + base, columns, excluded, nullptr);
+            settleRowPrefix<false>(nonExcludedTable + base, columns, excluded, nullptr);
         }
         if (anyWhite == 0) {
             settleUniformRow(whiteTable + base, columns, 0);
         } else {
-            settleRowPrefix(whiteTable + base, columns, excluded, white);
+            settleRowPrefix<true>(whiteTable + base, columns, excluded, white);
         }
         if (anySpecial == 0) {
             settleUniformRow(specialTable + base, columns, 0);
         } else {
-            settleRowPrefix(specialTable + base, columns, excluded, special);
+            settleRowPrefix<true>(specialTable + base, columns, excluded, special);
         }
     }
 }

@@ -298,12 +298,16 @@ TEST(CellCounts, RebuiltTablesMatchRunningCounts) {
         const size_t rows = size_t(s.gridRows);
         for (int update = 0; update < 4; ++update) {
             for (size_t r = 0; r < rows; ++r) {
-                const uint32_t kind = rng() % 4;  // 0 nothing set, 1 all excluded, 2 all white and special, 3 mixed
+                // 0 nothing set, 1 all excluded, 2 all white and special, 3 mixed, 4 one short run of each flag
+                const uint32_t kind = rng() % 5;
+                const size_t runStart = rng() % columns;
+                const size_t runEnd = runStart + rng() % 40;
                 for (size_t c = 0; c < columns; ++c) {
                     const size_t i = r * columns + c;
-                    s.cellExcluded[i] = kind == 1 || (kind == 3 && rng() % 4 == 0);
-                    s.cellWhite[i] = kind == 2 || (kind == 3 && rng() % 2 == 0);
-                    s.cellSpecial[i] = kind == 2 || (kind == 3 && rng() % 3 == 0);
+                    const bool inRun = kind == 4 && c >= runStart && c < runEnd;
+                    s.cellExcluded[i] = kind == 1 || (kind == 3 && rng() % 4 == 0) || (inRun && rng() % 8 == 0);
+                    s.cellWhite[i] = kind == 2 || (kind == 3 && rng() % 2 == 0) || (inRun && rng() % 4 != 0);
+                    s.cellSpecial[i] = kind == 2 || (kind == 3 && rng() % 3 == 0) || (inRun && rng() % 3 == 0);
                 }
             }
             if (update == 2 && !s.whitePrefix.empty()) {
