@@ -36,33 +36,54 @@ bool anyRuleMatches(const std::vector<ColorRule>& rules, CellPixel pixel);
 // The general special-colour test: false when the test is off or has no rules.
 bool matchesAnyColorRule(CellPixel pixel, const PreprocessUpdateConfig& config);
 
-// The fixed predicates run once per cell per update: inline, so the three bytes stay in registers.
+// The fixed predicates run once per cell per update: inline, so the three bytes stay in registers. They join
+// their tests with & rather than &&: without branches, a loop over many cells can test them side by side.
 inline int32_t pixelSpread(CellPixel p) {
     const int32_t hi = p.b0 > p.b1 ? (p.b0 > p.b2 ? p.b0 : p.b2) : (p.b1 > p.b2 ? p.b1 : p.b2);
     const int32_t lo = p.b0 < p.b1 ? (p.b0 < p.b2 ? p.b0 : p.b2) : (p.b1 < p.b2 ? p.b1 : p.b2);
     return hi - lo;
 }
 
-inline bool isPlainWhite(CellPixel p) { return p.b0 > 180 && p.b1 > 180 && p.b2 > 180 && pixelSpread(p) <= 30; }
+// Byte-wide forms of the tests below: each intermediate stays in 0..255 wherever the whole test can pass, so
+// a loop over many cells can test a full vector of bytes per step.
+inline uint8_t highestByte(CellPixel p) {
+    const uint8_t m = p.b0 > p.b1 ? p.b0 : p.b1;
+    return m > p.b2 ? m : p.b2;
+}
+inline uint8_t lowestByte(CellPixel p) {
+    const uint8_t m = p.b0 < p.b1 ? p.b0 : p.b1;
+    return m < p.b2 ? m : p.b2;
+}
+
+inline bool isPlainWhite(CellPixel p) {
+    const uint8_t lo = lowestByte(p);
+    return (lo > 180) & (static_cast<uint8_t>(highestByte(p) - lo) <= 30);
+}
 
 // Plain white first; the white rules only when that fails.
 inline bool isWhitePixel(CellPixel pixel, const PreprocessUpdateConfig& config) {
     return isPlainWhite(pixel) || (!config.whiteRules.empty() && anyRuleMatches(config.whiteRules, pixel));
 }
 
+// A difference bound m <= d <= M is tested as d - m <= M - m modulo 256: with the spread at most 24 no
+// difference out of bounds wraps into that range.
 inline bool isLightGreyTone(CellPixel p) {
-    const int32_t d01 = p.b0 - p.b1;
-    const int32_t d02 = p.b0 - p.b2;
-    const int32_t d12 = p.b1 - p.b2;
-    return p.b0 >= 108 && p.b0 <= 221 && p.b1 >= 108 && p.b1 <= 220 && p.b2 >= 108 && p.b2 <= 218 &&
-           pixelSpread(p) <= 24 && d01 >= -13 && d01 <= 13 && d02 >= -8 && d02 <= 20 && d12 >= -8 && d12 <= 15;
+    const uint8_t hi = highestByte(p);
+    const uint8_t lo = lowestByte(p);
+    return (lo >= 108) & (p.b0 <= 221) & (p.b1 <= 220) & (p.b2 <= 218) & (static_cast<uint8_t>(hi - lo) <= 24) &
+           (static_cast<uint8_t>(p.b0 + 13 - p.b1) <= 26) & (static_cast<uint8_t>(p.b0 + 8 - p.b2) <= 28) &
+           (static_cast<uint8_t>(p.b1 + 8 - p.b2) <= 23);
 }
 
-inline bool isDarkSpecialPixel(CellPixel p) { return p.b0 <= 75 && p.b1 <= 75 && p.b2 <= 75 && pixelSpread(p) <= 45; }
+inline bool isDarkSpecialPixel(CellPixel p) {
+    const uint8_t hi = highestByte(p);
+    return (hi <= 75) & (static_cast<uint8_t>(hi - lowestByte(p)) <= 45);
+}
 
+// With b0 at least 140 and the others at most 110, b0 - max(b1, b2) cannot wrap.
 inline bool isRedSpecialPixel(CellPixel p) {
-    const int32_t others = p.b1 > p.b2 ? p.b1 : p.b2;
-    return p.b0 >= 140 && p.b1 <= 100 && p.b2 <= 110 && p.b0 - others >= 45;
+    const uint8_t others = p.b1 > p.b2 ? p.b1 : p.b2;
+    return (p.b0 >= 140) & (p.b1 <= 100) & (p.b2 <= 110) & (static_cast<uint8_t>(p.b0 - others) >= 45);
 }
 // The host's usual special rules, as their first nine fields (channel bounds, spread, dominance).
 inline constexpr ColorRule kDarkSpecialPattern{0, 75, 0, 75, 0, 75, 45, -1, -1};

@@ -34,8 +34,37 @@ void updateExclusionMask(ActiveRegionSession& s, const std::vector<NormalizedBox
     }
 }
 
-// One pass over the cells with the special mode fixed at compile time, so the per-cell test carries no
-// mode branch and no rule call it does not need. Returns whether some active cell passed the stale limit.
+// The special test of one cell in a mode fixed at compile time, so the per-cell test carries no mode branch and
+// no rule call it does not need.
+template <SpecialMode kMode>
+bool specialOf(CellPixel p, const PreprocessUpdateConfig& config) {
+    if constexpr (kMode == SpecialMode::FixedPair) {
+        return isDarkSpecialPixel(p) | isRedSpecialPixel(p);
+    } else if constexpr (kMode == SpecialMode::Rules) {
+        return matchesAnyColorRule(p, config);
+    } else {
+        return false;
+    }
+}
+
+// The sample bytes of n cells into b0, b1, b2; an excluded cell keeps the bytes of its last sampled update (its
+// pixel is read but not used, which keeps the loop free of branches). A function of its own, so that the loop
+// keeps its few pointers in registers.
+void gatherBlock(const uint8_t* pixels, const int64_t* offsets, const uint8_t* excluded, const uint8_t* c0,
+                 const uint8_t* c1, const uint8_t* c2, size_t n, uint8_t* b0, uint8_t* b1, uint8_t* b2) {
+    for (size_t k = 0; k < n; ++k) {
+        const CellPixel p = readPixelAt(pixels, offsets[k]);
+        const bool keep = excluded[k] != 0;
+        b0[k] = keep ? c0[k] : p.b0;
+        b1[k] = keep ? c1[k] : p.b1;
+        b2[k] = keep ? c2[k] : p.b2;
+    }
+}
+
+// Cells per block of the quiet-block path: enough for wide vector steps, few enough for the stack.
+constexpr size_t kClassifyBlock = 64;
+
+// One pass over the cells. Returns whether some active cell passed the stale limit.
 template <SpecialMode kMode>
 bool classifyPass(ActiveRegionSession& s, const uint8_t* pixels, double elapsed, const PreprocessUpdateConfig& config) {
     const double holdMs = std::max(config.whiteHoldMs, 0.0);
@@ -57,16 +86,8 @@ bool classifyPass(ActiveRegionSession& s, const uint8_t* pixels, double elapsed,
     double* accumulatedMs = s.cellAccumulatedMs.data();
     double* holdLeftMs = s.cellHoldMs.data();
     const double staleAfterMs = config.staleAfterMs;
-    // Gather the sample bytes first in a tight loop, which keeps many reads of the frame in flight; the
-    // classification then runs over the gathered bytes in order.
-    for (size_t i = 0; i < cells; ++i) {
-        if (excludedFlags[i] != 0) continue;
-        const CellPixel p = readPixelAt(pixels, offsets[i]);
-        c0[i] = p.b0;
-        c1[i] = p.b1;
-        c2[i] = p.b2;
-    }
-    for (size_t i = 0; i < cells; ++i) {
+    // The flags and timers of one cell from its colour tests.
+    auto classifyCell = [&](size_t i, bool white, bool lightGrey, bool special) {
         if (excludedFlags[i] != 0) {
             whiteFlags[i] = 0;
             greyFlags[i] = 0;
@@ -75,16 +96,7 @@ bool classifyPass(ActiveRegionSession& s, const uint8_t* pixels, double elapsed,
             staleFlags[i] = 0;
             accumulatedMs[i] = 0;
             holdLeftMs[i] = 0;
-            continue;
-        }
-        const CellPixel p{c0[i], c1[i], c2[i]};
-        const bool white = isWhitePixel(p, config);
-        const bool lightGrey = white || isLightGreyTone(p);
-        bool special = false;
-        if constexpr (kMode == SpecialMode::FixedPair) {
-            special = isDarkSpecialPixel(p) || isRedSpecialPixel(p);
-        } else if constexpr (kMode == SpecialMode::Rules) {
-            special = matchesAnyColorRule(p, config);
+            return;
         }
         specialFlags[i] = special ? 1 : 0;
 
@@ -95,7 +107,7 @@ bool classifyPass(ActiveRegionSession& s, const uint8_t* pixels, double elapsed,
             // Most cells of most frames take this path; it touches neither timer array.
             if (wasWhite) whiteFlags[i] = 0;
             greyFlags[i] = lightGrey ? 1 : 0;
-            continue;
+            return;
         }
         double accumulated = accumulatedMs[i];
         double hold = holdLeftMs[i];
@@ -123,6 +135,88 @@ bool classifyPass(ActiveRegionSession& s, const uint8_t* pixels, double elapsed,
         if (active) {
             s.timerActiveCells.push_back(static_cast<int32_t>(i));
             if (accumulated > staleAfterMs) staleCheckNeeded = true;
+        }
+    };
+
+    if (kMode == SpecialMode::Rules || !config.whiteRules.empty()) {
+        // Rule loops per cell: the colour tests take their branches cell by cell. The sample bytes are gathered
+        // first in a tight loop, which keeps many reads of the frame in flight; the classification then runs
+        // over the gathered bytes in order.
+        for (size_t i = 0; i < cells; ++i) {
+            if (excludedFlags[i] != 0) continue;
+            const CellPixel p = readPixelAt(pixels, offsets[i]);
+            c0[i] = p.b0;
+            c1[i] = p.b1;
+            c2[i] = p.b2;
+        }
+        for (size_t i = 0; i < cells; ++i) {
+            if (excludedFlags[i] != 0) {
+                classifyCell(i, false, false, false);
+                continue;
+            }
+            const CellPixel p{c0[i], c1[i], c2[i]};
+            const bool white = isWhitePixel(p, config);
+            classifyCell(i, white, white || isLightGreyTone(p), specialOf<kMode>(p, config));
+        }
+        return staleCheckNeeded;
+    }
+
+    // Fixed colour tests only. Each block is gathered into local bytes and tested without branches while they
+    // are in the first-level cache. The session's bytes and flags are stored only where they change: in a
+    // steady frame most cache lines are then only read and never written back. Cells that are white, active
+    // or excluded (few in most frames) take the per-cell path; the others need only their flags stored, as the
+    // idle path of a cell would.
+    uint8_t b0[kClassifyBlock];
+    uint8_t b1[kClassifyBlock];
+    uint8_t b2[kClassifyBlock];
+    uint8_t white[kClassifyBlock];
+    uint8_t grey[kClassifyBlock];
+    uint8_t special[kClassifyBlock];
+    uint8_t busy[kClassifyBlock];
+    for (size_t start = 0; start < cells; start += kClassifyBlock) {
+        const size_t n = std::min(kClassifyBlock, cells - start);
+        gatherBlock(pixels, offsets + start, excludedFlags + start, c0 + start, c1 + start, c2 + start, n, b0, b1, b2);
+        uint8_t bytesChanged = 0;
+        uint8_t anyBusy = 0;
+        uint8_t flagsChanged = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = start + k;
+            const CellPixel p{b0[k], b1[k], b2[k]};
+            bytesChanged |= static_cast<uint8_t>((p.b0 ^ c0[i]) | (p.b1 ^ c1[i]) | (p.b2 ^ c2[i]));
+            const bool w = isPlainWhite(p);
+            white[k] = w;
+            grey[k] = w | isLightGreyTone(p);
+            special[k] = specialOf<kMode>(p, config);
+            busy[k] = static_cast<uint8_t>(w | activeFlags[i] | excludedFlags[i]);
+            anyBusy |= busy[k];
+            flagsChanged |=
+                static_cast<uint8_t>(whiteFlags[i] | (greyFlags[i] ^ grey[k]) | (specialFlags[i] ^ special[k]));
+        }
+        if (bytesChanged != 0) {
+            for (size_t k = 0; k < n; ++k) {
+                c0[start + k] = b0[k];
+                c1[start + k] = b1[k];
+                c2[start + k] = b2[k];
+            }
+        }
+        if (anyBusy == 0) {
+            if (flagsChanged == 0) continue;
+            for (size_t k = 0; k < n; ++k) {
+                whiteFlags[start + k] = 0;
+                greyFlags[start + k] = grey[k];
+                specialFlags[start + k] = special[k];
+            }
+            continue;
+        }
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = start + k;
+            if (busy[k] != 0) {
+                classifyCell(i, white[k] != 0, grey[k] != 0, special[k] != 0);
+            } else {
+                whiteFlags[i] = 0;
+                greyFlags[i] = grey[k];
+                specialFlags[i] = special[k];
+            }
         }
     }
     return staleCheckNeeded;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <tuple>
 #include <vector>
 
 #include "cells.h"
@@ -173,6 +175,72 @@ TEST_F(ClassifyFixture, AbsentPixelsChangeNothing) {
     classifyCells(s, nullptr, 4, 4, 16, 2000, config, exclusions, stats);
     EXPECT_EQ(s.lastTimeMs, 1000);
     EXPECT_FALSE(stats.staleCheckNeeded);
+}
+
+// Without white rules the fixed colour tests run block by block; a white rule that never matches sends the
+// same frames down the per-cell path, which must leave every cell as the block-wise one does. The frames mix
+// idle stretches with white, grey, dark and red patches, the time jumps and goes back, and exclusions change.
+TEST(ClassifyPaths, BlockwiseEqualsPerCellOnRandomFrames) {
+    const ColorRule neverMatches{1, 0, 0, 255, 0, 255, -1, -1, -1};  // c0Min above c0Max
+    const uint8_t palette[][3] = {{255, 255, 255}, {200, 190, 185}, {190, 150, 150}, {150, 150, 150},
+                                  {30, 40, 20},    {200, 50, 60},   {0, 0, 0},       {120, 200, 90}};
+    for (const bool fixedPair : {false, true}) {
+        std::mt19937 rng(fixedPair ? 7 : 11);
+        PreprocessUpdateConfig blockwise;
+        blockwise.specialEnabled = fixedPair;
+        blockwise.specialRules = {kDarkSpecialPattern, kRedSpecialPattern};
+        blockwise.staleAfterMs = 900;
+        blockwise.shortStaleAfterMs = 500;
+        blockwise.whiteHoldMs = 250;
+        PreprocessUpdateConfig perCell = blockwise;
+        perCell.whiteRules = {neverMatches};
+        ASSERT_EQ(specialFastPathApplies(blockwise), fixedPair);
+
+        // Everything the classification and the stale pass write.
+        const auto cellState = [](const ActiveRegionSession& s) {
+            return std::tie(s.cellC0, s.cellC1, s.cellC2, s.cellWhite, s.cellLightGrey, s.cellSpecial,
+                            s.cellTimerActive, s.cellStale, s.cellExcluded, s.cellAccumulatedMs, s.cellHoldMs,
+                            s.timerActiveCells, s.lastTimeMs, s.exclusionRects);
+        };
+        TestFrame frame(150, 70);  // one cell per pixel: 10500 cells, not a whole number of blocks
+        ActiveRegionSession a;
+        ActiveRegionSession b;
+        std::vector<NormalizedBox> exclusions;
+        int64_t t = 1000;
+        for (int step = 0; step < 150; ++step) {
+            if (step % 25 == 0) frame.black({0, 0, frame.width, frame.height});
+            for (int k = 0; k < 3; ++k) {
+                const int32_t x = int32_t(rng() % 150);
+                const int32_t y = int32_t(rng() % 70);
+                const uint8_t* c = palette[rng() % 8];
+                frame.fill({x, y, x + 1 + int32_t(rng() % 40), y + 1 + int32_t(rng() % 20)}, c[0], c[1], c[2]);
+            }
+            for (int k = 0; k < 20; ++k) {
+                const int32_t x = int32_t(rng() % 150);
+                const int32_t y = int32_t(rng() % 70);
+                frame.fill({x, y, x + 1, y + 1}, uint8_t(rng()), uint8_t(rng()), uint8_t(rng()));
+            }
+            if (step % 10 == 3) {
+                exclusions.clear();
+                for (uint32_t k = rng() % 3; k > 0; --k) {
+                    exclusions.push_back({(rng() % 100) / 100.0, (rng() % 100) / 100.0, (rng() % 30) / 100.0,
+                                          (rng() % 30) / 100.0});
+                }
+            }
+            t += rng() % 8 == 0 ? -40 : int64_t(rng() % 300);
+            PreprocessStats statsA;
+            PreprocessStats statsB;
+            for (ActiveRegionSession* s : {&a, &b}) layoutSampleGrid(*s, frame.width, frame.height, frame.stride, 150);
+            classifyCells(a, frame.data(), frame.width, frame.height, frame.stride, t, blockwise, exclusions, statsA);
+            classifyCells(b, frame.data(), frame.width, frame.height, frame.stride, t, perCell, exclusions, statsB);
+            ASSERT_EQ(statsA.staleCheckNeeded, statsB.staleCheckNeeded) << step;
+            if (statsA.staleCheckNeeded) {
+                markStaleCells(a, blockwise);
+                markStaleCells(b, perCell);
+            }
+            ASSERT_TRUE(cellState(a) == cellState(b)) << step;
+        }
+    }
 }
 
 }  // namespace

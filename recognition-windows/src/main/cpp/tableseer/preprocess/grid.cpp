@@ -39,6 +39,55 @@ void zeroFill(size_t n, Arrays&... arrays) {
     (arrays.assign(n, typename Arrays::value_type{}), ...);
 }
 
+// One row of a prefix table in which every cell counts (step 1) or none does (step 0): entry c is c × step.
+// Compared first and written only when it differs: in a steady frame the row already holds these values, and
+// a cache line that is only read need not be written back.
+void settleUniformRow(int32_t* row, size_t columns, int32_t step) {
+    int32_t differs = 0;
+    for (size_t c = 0; c <= columns; ++c) differs |= row[c] ^ (static_cast<int32_t>(c) * step);
+    if (differs == 0) return;
+    for (size_t c = 0; c <= columns; ++c) row[c] = static_cast<int32_t>(c) * step;
+}
+
+// Entries per chunk of a row with counted cells: a chunk without one is compared against a single value.
+constexpr size_t kPrefixChunk = 32;
+
+// One row of a prefix table: the running count of the non-excluded cells (kFlagged false), or of the
+// non-excluded cells whose flag is set. Like a uniform row, it is compared first and written only where it
+// differs, chunk by chunk; a chunk with no counted cell (most of a row that has a few) is one repeated value.
+template <bool kFlagged>
+void settleRowPrefix(int32_t* row, size_t columns, const uint8_t* excluded, const uint8_t* flags) {
+    auto countedAt = [&](size_t c) -> uint8_t {
+        if constexpr (kFlagged) {
+            return static_cast<uint8_t>((excluded[c] == 0) & (flags[c] != 0));
+        } else {
+            return static_cast<uint8_t>(excluded[c] == 0);
+        }
+    };
+    if (row[0] != 0) row[0] = 0;
+    int32_t count = 0;
+    int32_t chunk[kPrefixChunk];
+    for (size_t first = 0; first < columns; first += kPrefixChunk) {
+        const size_t n = std::min(kPrefixChunk, columns - first);
+        int32_t* entries = row + first + 1;
+        uint8_t anyCounted = 0;
+        for (size_t k = 0; k < n; ++k) anyCounted |= countedAt(first + k);
+        int32_t running = count;
+        if (anyCounted == 0) {
+            std::fill(chunk, chunk + n, count);
+        } else {
+            for (size_t k = 0; k < n; ++k) {
+                running += countedAt(first + k);
+                chunk[k] = running;
+            }
+        }
+        int32_t differs = 0;
+        for (size_t k = 0; k < n; ++k) differs |= entries[k] ^ chunk[k];
+        if (differs != 0) std::copy(chunk, chunk + n, entries);
+        count = running;
+    }
+}
+
 }  // namespace
 
 bool matchesColorRule(CellPixel p, const ColorRule& rule) {
@@ -168,21 +217,31 @@ void buildRowPrefixSums(ActiveRegionSession& s) {
     const uint8_t* specialFlags = s.cellSpecial.data();
     for (size_t r = 0; r < rows; ++r) {
         const size_t base = r * (columns + 1);
-        int32_t nonExcluded = 0;
-        int32_t white = 0;
-        int32_t special = 0;
-        nonExcludedTable[base] = 0;
-        whiteTable[base] = 0;
-        specialTable[base] = 0;
+        const uint8_t* excluded = excludedFlags + r * columns;
+        const uint8_t* white = whiteFlags + r * columns;
+        const uint8_t* special = specialFlags + r * columns;
+        uint8_t anyExcluded = 0;
+        uint8_t anyWhite = 0;
+        uint8_t anySpecial = 0;
         for (size_t c = 0; c < columns; ++c) {
-            const size_t cell = r * columns + c;
-            const int32_t included = excludedFlags[cell] == 0 ? 1 : 0;
-            nonExcluded += included;
-            white += included & (whiteFlags[cell] != 0 ? 1 : 0);
-            special += included & (specialFlags[cell] != 0 ? 1 : 0);
-            nonExcludedTable[base + c + 1] = nonExcluded;
-            whiteTable[base + c + 1] = white;
-            specialTable[base + c + 1] = special;
+            anyExcluded |= excluded[c];
+            anyWhite |= white[c];
+            anySpecial |= special[c];
+        }
+        if (anyExcluded == 0) {
+            settleUniformRow(nonExcludedTable + base, columns, 1);
+        } else {
+            settleRowPrefix<false>(nonExcludedTable + base, columns, excluded, nullptr);
+        }
+        if (anyWhite == 0) {
+            settleUniformRow(whiteTable + base, columns, 0);
+        } else {
+            settleRowPrefix<true>(whiteTable + base, columns, excluded, white);
+        }
+        if (anySpecial == 0) {
+            settleUniformRow(specialTable + base, columns, 0);
+        } else {
+            settleRowPrefix<true>(specialTable + base, columns, excluded, special);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -81,6 +82,30 @@ TEST(ColorRules, FixedPredicates) {
     PreprocessUpdateConfig withRule;
     withRule.whiteRules = {ColorRule{0, 255, 0, 255, 200, 255, -1, -1, -1}};
     EXPECT_TRUE(isWhitePixel({0, 0, 250}, withRule));
+}
+
+// The byte-wide predicates against their definitions in plain int arithmetic, on every pixel.
+TEST(ColorRules, FixedPredicatesMatchDefinitionsOnEveryPixel) {
+    for (int b0 = 0; b0 < 256; ++b0) {
+        for (int b1 = 0; b1 < 256; ++b1) {
+            for (int b2 = 0; b2 < 256; ++b2) {
+                const int hi = std::max({b0, b1, b2});
+                const int spread = hi - std::min({b0, b1, b2});
+                const int d01 = b0 - b1, d02 = b0 - b2, d12 = b1 - b2;
+                const bool white = b0 > 180 && b1 > 180 && b2 > 180 && spread <= 30;
+                const bool grey = b0 >= 108 && b0 <= 221 && b1 >= 108 && b1 <= 220 && b2 >= 108 && b2 <= 218 &&
+                                  spread <= 24 && d01 >= -13 && d01 <= 13 && d02 >= -8 && d02 <= 20 && d12 >= -8 &&
+                                  d12 <= 15;
+                const bool dark = b0 <= 75 && b1 <= 75 && b2 <= 75 && spread <= 45;
+                const bool red = b0 >= 140 && b1 <= 100 && b2 <= 110 && b0 - std::max(b1, b2) >= 45;
+                const CellPixel p{uint8_t(b0), uint8_t(b1), uint8_t(b2)};
+                if (isPlainWhite(p) != white || isLightGreyTone(p) != grey || isDarkSpecialPixel(p) != dark ||
+                    isRedSpecialPixel(p) != red) {
+                    FAIL() << b0 << "," << b1 << "," << b2;
+                }
+            }
+        }
+    }
 }
 
 TEST(ColorRules, SpecialFastPathAgreesWithGeneralRules) {
@@ -256,6 +281,61 @@ TEST(CellCounts, MatchBruteForceOnRandomGrids) {
             ASSERT_EQ(countNonExcludedCells(s, r), nonExcluded);
             ASSERT_EQ(countWhiteCells(s, r), white);
             ASSERT_EQ(countSpecialCells(s, r), special);
+        }
+    }
+}
+
+// Rows with no counted cell, with every cell counted and with mixed flags, rebuilt over the tables of earlier
+// flags, of another grid, or with entries overwritten: every entry is the running count of its row.
+TEST(CellCounts, RebuiltTablesMatchRunningCounts) {
+    std::mt19937 rng(2024);
+    ActiveRegionSession s;
+    for (int round = 0; round < 40; ++round) {
+        const int32_t width = 20 + int32_t(rng() % 150);
+        const int32_t height = 10 + int32_t(rng() % 80);
+        layoutSampleGrid(s, width, height, width * 4, 5 + int32_t(rng() % 100));
+        const size_t columns = size_t(s.gridColumns);
+        const size_t rows = size_t(s.gridRows);
+        for (int update = 0; update < 4; ++update) {
+            for (size_t r = 0; r < rows; ++r) {
+                // 0 nothing set, 1 all excluded, 2 all white and special, 3 mixed, 4 one short run of each flag
+                const uint32_t kind = rng() % 5;
+                const size_t runStart = rng() % columns;
+                const size_t runEnd = runStart + rng() % 40;
+                for (size_t c = 0; c < columns; ++c) {
+                    const size_t i = r * columns + c;
+                    const bool inRun = kind == 4 && c >= runStart && c < runEnd;
+                    s.cellExcluded[i] = kind == 1 || (kind == 3 && rng() % 4 == 0) || (inRun && rng() % 8 == 0);
+                    s.cellWhite[i] = kind == 2 || (kind == 3 && rng() % 2 == 0) || (inRun && rng() % 4 != 0);
+                    s.cellSpecial[i] = kind == 2 || (kind == 3 && rng() % 3 == 0) || (inRun && rng() % 3 == 0);
+                }
+            }
+            if (update == 2 && !s.whitePrefix.empty()) {
+                s.nonExcludedPrefix[rng() % s.nonExcludedPrefix.size()] = 7;
+                s.whitePrefix[rng() % s.whitePrefix.size()] = -3;
+                s.specialPrefix[rng() % s.specialPrefix.size()] = 1;
+            }
+            buildRowPrefixSums(s);
+            std::vector<int32_t> nonExcluded, white, special;
+            for (size_t r = 0; r < rows; ++r) {
+                int32_t n = 0, w = 0, sp = 0;
+                nonExcluded.push_back(0);
+                white.push_back(0);
+                special.push_back(0);
+                for (size_t c = 0; c < columns; ++c) {
+                    const size_t i = r * columns + c;
+                    const bool included = s.cellExcluded[i] == 0;
+                    n += included;
+                    w += included && s.cellWhite[i] != 0;
+                    sp += included && s.cellSpecial[i] != 0;
+                    nonExcluded.push_back(n);
+                    white.push_back(w);
+                    special.push_back(sp);
+                }
+            }
+            ASSERT_EQ(s.nonExcludedPrefix, nonExcluded) << round << "/" << update;
+            ASSERT_EQ(s.whitePrefix, white) << round << "/" << update;
+            ASSERT_EQ(s.specialPrefix, special) << round << "/" << update;
         }
     }
 }

@@ -155,6 +155,13 @@ std::vector<RegionRecord> extractRawRegions(ActiveRegionSession& s, const Prepro
     // The cells straight above and below in a staggered grid are two rows away.
     static constexpr int32_t kNeighbours[10][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1},
                                                     {1, -1},  {1, 0},  {1, 1},  {-2, 0}, {2, 0}};
+    int32_t steps[10];
+    for (size_t k = 0; k < 10; ++k) steps[k] = kNeighbours[k][0] * columns + kNeighbours[k][1];
+    auto reach = [&](int32_t neighbour) {
+        if (s.cellVisitMark[neighbour] == stamp || s.cellTimerActive[neighbour] == 0) return;
+        s.cellVisitMark[neighbour] = stamp;
+        s.searchQueue.push_back(neighbour);
+    };
     for (const int32_t seed : s.timerActiveCells) {
         if (s.cellVisitMark[seed] == stamp || s.cellTimerActive[seed] == 0) continue;
         s.searchQueue.clear();
@@ -168,14 +175,16 @@ std::vector<RegionRecord> extractRawRegions(ActiveRegionSession& s, const Prepro
             if (s.cellWhite[cell] != 0) ++whiteCells;
             const int32_t r = cell / columns;
             const int32_t c = cell % columns;
+            if (r >= 2 && r + 2 < rows && c >= 1 && c + 1 < columns) {
+                // Away from the border every neighbour exists, a fixed step from the cell.
+                for (const int32_t step : steps) reach(cell + step);
+                continue;
+            }
             for (const auto& offset : kNeighbours) {
                 const int32_t nr = r + offset[0];
                 const int32_t nc = c + offset[1];
                 if (nr < 0 || nr >= rows || nc < 0 || nc >= columns) continue;
-                const int32_t neighbour = nr * columns + nc;
-                if (s.cellVisitMark[neighbour] == stamp || s.cellTimerActive[neighbour] == 0) continue;
-                s.cellVisitMark[neighbour] = stamp;
-                s.searchQueue.push_back(neighbour);
+                reach(nr * columns + nc);
             }
         }
         const PixelRect box = cellExtentBox(s, extents);
