@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "jni_support.h"
 #include "scriptvault/budget.h"
 #include "scriptvault/dump.h"
 #include "scriptvault/lua_api.h"
@@ -93,16 +94,14 @@ LUA_NATIVE(jint, loadBytecode)(JNIEnv* env, jclass, jlong state, jbyteArray chun
     if (state == 0) return -1;
     lua_State* L = stateFrom(state);
     const jsize length = env->GetArrayLength(chunk);
-    jbyte* bytes = env->GetByteArrayElements(chunk, nullptr);
-    if (bytes == nullptr) {
+    jni::ReadOnlyElements<jbyteArray> bytes(env, chunk);
+    if (!bytes) {
         // Same stack effect as a failed load: the message on top.
         if (roomFor(L, 1)) lua_pushliteral(L, "not enough memory");
         return LUA_ERRMEM;
     }
-    const int status = luaL_loadbufferx(L, reinterpret_cast<const char*>(bytes), static_cast<size_t>(length), "main",
-                                        nullptr);
-    env->ReleaseByteArrayElements(chunk, bytes, JNI_ABORT);
-    return status;
+    return luaL_loadbufferx(L, reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(length), "main",
+                            nullptr);
 }
 
 LUA_NATIVE(jint, pcall)(JNIEnv*, jclass, jlong state, jint nargs, jint nresults) {
