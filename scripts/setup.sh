@@ -11,6 +11,7 @@ packages=(
   liblua5.4-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth
+  wixl msitools osslsigncode fonts-wqy-microhei
   python3
 )
 

@@ -1,0 +1,1 @@
+# setupwright: engine (not built yet).

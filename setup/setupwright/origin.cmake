@@ -1,0 +1,1 @@
+# setupwright: origin (not built yet).

@@ -1,0 +1,1 @@
+# setupwright: window (not built yet).
