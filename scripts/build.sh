@@ -8,10 +8,9 @@ out=${1:-$root/dist/windows}
 command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -f /usr/share/java/junit-platform-console-standalone.jar ] \
   && ls "$root"/build/deps/lua/lua5.4-*/src/lapi.c >/dev/null 2>&1 || "$root/scripts/setup.sh"
 jobs=$(nproc)
-cmake -S "$root" -B "$root/build/release-windows" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
-  ${PROJECT_CMAKE_ARGS:-} >/dev/null
-cmake --build "$root/build/release-windows" -j "$jobs"
+cd "$root"
+cmake --preset release ${PROJECT_CMAKE_ARGS:-} >/dev/null
+cmake --build --preset release -j "$jobs"
 cmake --install "$root/build/release-windows" --prefix "$out" >/dev/null
 echo "deliverables in $out:"
 ls -1 "$out"
