@@ -17,7 +17,8 @@ if(WIN32)
     ${engine_dir}/install_postcondition.cpp
     ${engine_dir}/installed_products.cpp
     ${engine_dir}/msi_install.cpp
-    ${engine_dir}/payload.cpp)
+    ${engine_dir}/payload.cpp
+    ${engine_dir}/preflight.cpp)
   target_link_libraries(setupwright_engine PUBLIC setupwright_rules setup_common_win advapi32 ole32)
   include(${engine_dir}/payload.cmake)
 endif()
@@ -31,7 +32,8 @@ if(BUILD_TESTS)
   if(WIN32)
     list(APPEND engine_tests
       ${engine_dir}/test/msi_install_test.cpp
-      ${engine_dir}/test/installed_products_test.cpp)
+      ${engine_dir}/test/installed_products_test.cpp
+      ${engine_dir}/test/preflight_test.cpp)
     set(engine_test_libs setupwright_engine setup_common_fakes)
   endif()
   project_add_gtest(setupwright_engine_tests SOURCES ${engine_tests} LIBS ${engine_test_libs})
