@@ -104,3 +104,14 @@ constexpr wchar_t kModuleFolder[] = L\"${w_fixture_bin}\";
   project_add_pe_check(setupwright_payload_tests_imports TARGET setupwright_payload_tests
     ARGS --imports-only KERNEL32.dll msvcrt.dll ADVAPI32.dll SHELL32.dll ole32.dll USER32.dll)
 endif()
+
+if(BUILD_TESTS AND WIN32)
+  project_add_gtest(setupwright_install_tests
+    SOURCES ${engine_dir}/test/install_wine_test.cpp ${SETUPWRIGHT_PAYLOAD_OBJECT}
+    LIBS setupwright_engine setup_common_fakes)
+  set_tests_properties(setupwright_install_tests PROPERTIES RESOURCE_LOCK setup_product_registry)
+  foreach(program setupwright_engine_tests setupwright_install_tests)
+    project_add_pe_check(${program}_imports TARGET ${program}
+      ARGS --imports-only KERNEL32.dll msvcrt.dll ADVAPI32.dll SHELL32.dll ole32.dll USER32.dll)
+  endforeach()
+endif()
