@@ -115,3 +115,19 @@ if(BUILD_TESTS AND WIN32)
       ARGS --imports-only KERNEL32.dll msvcrt.dll ADVAPI32.dll SHELL32.dll ole32.dll USER32.dll)
   endforeach()
 endif()
+
+# Planted msi.dll and wintrust.dll beside a program never load (windows build).
+if(BUILD_TESTS AND WIN32)
+  add_library(setup_planted_dll MODULE ${engine_dir}/test/planted_dll.c)
+  set_target_properties(setup_planted_dll PROPERTIES PREFIX "" OUTPUT_NAME planted
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/planted RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/planted)
+  add_executable(setup_dll_probe ${engine_dir}/test/dll_probe.cpp)
+  target_link_options(setup_dll_probe PRIVATE -municode)
+  target_link_libraries(setup_dll_probe PRIVATE setupwright_engine)
+  project_add_wine_test(setup_planted_dlls
+    COMMAND ${engine_dir}/test/planted_dll_test.sh $<TARGET_FILE:setup_dll_probe> $<TARGET_FILE:setup_planted_dll>
+      ${CMAKE_CURRENT_BINARY_DIR}/planted_run
+    TIMEOUT 60)
+  project_add_pe_check(setup_dll_probe_imports TARGET setup_dll_probe
+    ARGS --imports-only KERNEL32.dll msvcrt.dll ADVAPI32.dll SHELL32.dll ole32.dll USER32.dll)
+endif()
