@@ -131,3 +131,16 @@ if(BUILD_TESTS AND WIN32)
   project_add_pe_check(setup_dll_probe_imports TARGET setup_dll_probe
     ARGS --imports-only KERNEL32.dll msvcrt.dll ADVAPI32.dll SHELL32.dll ole32.dll USER32.dll)
 endif()
+
+# Fuzz run of the failed-action scanner (linux tree): clang's libFuzzer, a few seconds from the seeds.
+if(BUILD_TESTS AND NOT WIN32 AND NOT SANITIZE)
+  find_program(SETUP_FUZZ_CLANGXX NAMES clang++-14 clang++)
+  if(SETUP_FUZZ_CLANGXX)
+    add_test(NAME setupwright_failed_action_fuzz
+      COMMAND ${engine_dir}/test/fuzz/run_fuzzer.sh ${SETUP_FUZZ_CLANGXX} ${CMAKE_CURRENT_BINARY_DIR}/fuzz/failed_action
+        5 ${engine_dir}/test/fuzz/failed_action_seeds --
+        -I${engine_dir} -I${CMAKE_SOURCE_DIR}/setup/common
+        ${engine_dir}/test/fuzz/failed_action_fuzz.cpp ${engine_dir}/msi_rules.cpp ${CMAKE_SOURCE_DIR}/setup/common/text.cpp)
+    set_tests_properties(setupwright_failed_action_fuzz PROPERTIES TIMEOUT 120)
+  endif()
+endif()
