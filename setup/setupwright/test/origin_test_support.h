@@ -8,13 +8,18 @@
 #include <vector>
 
 #include "origin_result.h"
+#include "product.h"
+#include "text.h"
 
 namespace setupwright::test {
 
 inline const std::string kToken = "AbCdEfGhIjKlMnOpQrStUvWxYz0123456789-_abcde";
 inline const std::string kOtherToken = "zYxWvUtSrQpOnMlKjIhGfEdCbA9876543210_-ZZZZZ";
 
-inline std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+using setup::WidenAscii;
+
+// The first accepted file-name prefix: the product's display name and a hyphen.
+inline const std::u16string kDisplayPrefix = std::u16string(setup::product::kDisplayName) + u"-";
 
 inline const std::string kMarker = "ZUNTH_PC_ORIGIN_V1:";
 inline const std::string kZeros43(43, '\0');
