@@ -13,7 +13,8 @@ uint32_t Win32OriginFiles::ModuleFileName(char16_t* buffer, uint32_t size) {
 
 Win32OriginFiles::File Win32OriginFiles::OpenRead(const std::u16string& path, bool shareAll, uint32_t& error) {
     const DWORD share = shareAll ? (FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) : FILE_SHARE_READ;
-    File file(CreateFileW(setup::Wide(path), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    File file(
+        CreateFileW(setup::Wide(path), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     error = file.valid() ? 0 : GetLastError();
     return file;
 }

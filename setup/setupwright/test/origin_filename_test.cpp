@@ -37,7 +37,8 @@ TEST(OriginFromFileName, TableOfNames) {
         {"prefix in another case", Named(u"tallisk-", "web", T, ".exe"), "invalid_source"},
         {"empty label", Named(kDisplayPrefix, "", T, ".exe"), "invalid_source"},
         // The separator's first occurrence starts at the prefix's own hyphen.
-        {"separator overlaps the prefix", kDisplayPrefix.substr(0, kDisplayPrefix.size() - 1) + WidenAscii("--at-" + T + ".exe"), "invalid_source"},
+        {"separator overlaps the prefix",
+         kDisplayPrefix.substr(0, kDisplayPrefix.size() - 1) + WidenAscii("--at-" + T + ".exe"), "invalid_source"},
         {"label of 65", Named(kDisplayPrefix, label64 + "a", T, ".exe"), "invalid_source"},
         {"capital in label", Named(kDisplayPrefix, "Web", T, ".exe"), "invalid_source"},
         {"dot in label", Named(kDisplayPrefix, "w.b", T, ".exe"), "invalid_source"},

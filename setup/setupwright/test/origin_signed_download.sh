@@ -24,7 +24,8 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout origin.key -out origin.crt -da
   -addext "2.25.170141183460469231731687303715884105727=DER:$slot_hex" 2>/dev/null
 
 named="${prefix}web--at-$token.exe"
-osslsigncode sign -certs signer.crt -key signer.key -ac origin.crt -n "Origin probe" -in "$probe" -out "$named" >/dev/null
+osslsigncode sign -certs signer.crt -key signer.key -ac origin.crt -n "Origin probe" -in "$probe" -out "$named" \
+  >/dev/null
 printf '[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://%s/get/%s?at=%s\r\n' "$host" "$named" "$token" \
   >"$named:Zone.Identifier"
 

@@ -55,7 +55,8 @@ void WriteFile(const std::u16string& path, const std::string& bytes) {
 }
 
 std::string ReadFile(const std::u16string& path) {
-    win32::ScopedHandle file(CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    win32::ScopedHandle file(
+        CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file.valid()) return "<missing>";
     std::string text(65536, '\0');
     DWORD got = 0;

@@ -33,7 +33,8 @@ utf16() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE; }
 
 # File names.
 n=0
-for name in "Tallisk-web--at-$token.exe" "Tallisk-web--at-$token (1).exe" "AI-Brinmoor-a_b-c--at-$token (999999).exe" "Tallisk--at-$token.exe" \
+for name in "Tallisk-web--at-$token.exe" "Tallisk-web--at-$token (1).exe" \
+    "AI-Brinmoor-a_b-c--at-$token (999999).exe" "Tallisk--at-$token.exe" \
     "Tallisk-web--at-$token (01).exe" "Tallisk-web--at-$token.EXE" "Tallisk-0.1.94.exe" "Other-x--at-$token.exe" \
     "Tallisk-web--at-${token:0:42}.exe" "Tallisk-Ｄ--at-$token.exe" "a:b\\c/d"; do
   utf16 "$name" | seed filename "s$((n++))"
@@ -89,7 +90,8 @@ for target in filename zone url certificate; do
   mkdir -p "$work/corpus/$target" "$work/artifacts"
   echo "== origin_${target}_fuzz: ${seconds}s"
   if ! "$work/origin_${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$work/artifacts/${target}-" "$work/corpus/$target" "$work/seeds/$target" 2>"$work/$target.log"; then
+      -artifact_prefix="$work/artifacts/${target}-" "$work/corpus/$target" "$work/seeds/$target" \
+      2>"$work/$target.log"; then
     tail -n 40 "$work/$target.log"
     status=1
   else
