@@ -42,7 +42,7 @@ bool AppendEventLine(const std::u16string& folder, const EventTime& time, std::u
     win32::ScopedHandle file(CreateFileW(Wide(path), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file || !IsPlainSingleLinkFile(file.get())) return false;
+    if (!file || !IsPlainSingleLinkFile(file.get()) || !PathIsNoReparsePoint(path)) return false;
     // One append per line: the file system keeps lines of different writers apart.
     DWORD written = 0;
     const bool ok = WriteFile(file.get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) != FALSE &&

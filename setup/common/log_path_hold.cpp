@@ -22,7 +22,16 @@ bool IsAbsent(DWORD error) { return error == ERROR_FILE_NOT_FOUND; }
 
 }  // namespace
 
+bool PathIsNoReparsePoint(const std::u16string& path) {
+    const DWORD attributes = GetFileAttributesW(Wide(path));
+    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
 win32::ScopedHandle OpenUnlinkedFolder(const std::u16string& folder) {
+    if (!PathIsNoReparsePoint(folder)) {
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        return win32::ScopedHandle();
+    }
     // Read access so that the missing delete sharing binds other openers.
     win32::ScopedHandle handle(CreateFileW(Wide(folder), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
@@ -59,14 +68,14 @@ bool LogPathHold::FileIsSafe() const {
     if (path_.empty()) return true;
     win32::ScopedHandle file = OpenUnfollowed(path_, 0);
     if (!file) return IsAbsent(GetLastError());
-    return IsPlainSingleLinkFile(file.get());
+    return IsPlainSingleLinkFile(file.get()) && PathIsNoReparsePoint(path_);
 }
 
 bool LogPathHold::DeleteChecked() const {
     if (path_.empty()) return true;
     win32::ScopedHandle file = OpenUnfollowed(path_, DELETE);
     if (!file) return IsAbsent(GetLastError());
-    if (!IsPlainSingleLinkFile(file.get())) return false;
+    if (!IsPlainSingleLinkFile(file.get()) || !PathIsNoReparsePoint(path_)) return false;
     FILE_DISPOSITION_INFO disposition{TRUE};
     return SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
 }

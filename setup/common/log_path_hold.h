@@ -15,6 +15,9 @@
 
 namespace setup {
 
+// The path's own attributes (a link's, not its target's) carry no reparse point; true for an absent path.
+// Checked beside the handle's attributes, which Wine reports without the reparse flag.
+bool PathIsNoReparsePoint(const std::u16string& path);
 // Opens an existing folder that is no reparse point, sharing read and write but not delete. Invalid on
 // failure (a link: ERROR_CANT_ACCESS_FILE).
 win32::ScopedHandle OpenUnlinkedFolder(const std::u16string& folder);
