@@ -193,6 +193,30 @@ TEST_F(Scripted, CopyLandsInAFreshGuidFolder) {
     RemoveDirectoryW(Wide(copyFolder));
 }
 
+// A temporary folder longer than 260 characters is asked for again with a buffer that holds it.
+TEST_F(Scripted, CopyFollowsALongTemporaryFolder) {
+    std::wstring longTemp = Scratch().path;
+    while (longTemp.size() < 300) {
+        longTemp += L"\\" + std::wstring(60, L'd');
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + longTemp).c_str(), nullptr)) << GetLastError();
+    }
+    ScopedEnv tmp(L"TMP", longTemp);
+    ScopedEnv temp(L"TEMP", longTemp);
+    std::u16string copyPath;
+    std::u16string copyFolder;
+    const bool copied = CopySelfToTemp(copyPath, copyFolder);
+    const DWORD error = GetLastError();
+    if (!copied && copyFolder.empty()) {
+        // Wine's GetTempPathW answers 0 (error 206) for such a folder whatever the buffer: the copy then fails
+        // with that code instead of going on with a path it never got.
+        EXPECT_NE(error, 0u);
+        return;
+    }
+    EXPECT_EQ(W(copyFolder).rfind(longTemp + L"\\ZUNTH-Uninstall-{", 0), 0u) << Narrow(W(copyFolder));
+    DeleteFileW((L"\\\\?\\" + W(copyPath)).c_str());
+    RemoveDirectoryW((L"\\\\?\\" + W(copyFolder)).c_str());
+}
+
 TEST_F(Scripted, LauncherStopsBeforeTheConfirmation) {
     // Not this product's code: the 1605 box.
     EXPECT_EQ(UninstallLauncher(fake_.api(), u"{0E2B4A71-55C3-4F0D-9B8A-3C1D2E4F5A6B}"), 1605u);
