@@ -186,21 +186,6 @@ TempFolder::TempFolder(const wchar_t* stem) : path(TempPath() + L"removewright-"
 
 TempFolder::~TempFolder() { RemoveTree(path); }
 
-ScopedBrandedKey::ScopedBrandedKey(HKEY root, const std::wstring& path, const std::wstring& uninstallString)
-    : root_(root), path_(path) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
-        RegSetValueExW(key, L"UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(uninstallString.c_str()),
-                       DWORD((uninstallString.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(key);
-    }
-}
-
-ScopedBrandedKey::~ScopedBrandedKey() {
-    RegDeleteTreeW(root_, path_.c_str());
-    RegDeleteKeyW(root_, path_.c_str());
-}
-
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool KeyExists(HKEY root, const std::wstring& path) {

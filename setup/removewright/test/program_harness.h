@@ -61,19 +61,6 @@ struct TempFolder {
     std::wstring path;
 };
 
-// Sets the branded key's "UninstallString" (making the key) and deletes the key again.
-class ScopedBrandedKey {
-public:
-    ScopedBrandedKey(HKEY root, const std::wstring& path, const std::wstring& uninstallString);
-    ~ScopedBrandedKey();
-    ScopedBrandedKey(const ScopedBrandedKey&) = delete;
-    ScopedBrandedKey& operator=(const ScopedBrandedKey&) = delete;
-
-private:
-    HKEY root_;
-    std::wstring path_;
-};
-
 bool Exists(const std::wstring& path);
 bool KeyExists(HKEY root, const std::wstring& path);
 void WriteText(const std::wstring& path, const std::string& text);

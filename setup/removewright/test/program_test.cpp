@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "product.h"
 #include "program_harness.h"
+#include "registry_fixture.h"
+#include "wide.h"
 
 using namespace removewright::test;
 
@@ -19,7 +22,7 @@ namespace {
 const std::wstring kKeyedProduct = L"{5C0F2D6E-8A41-4B7E-9D53-2E6A1B0C7F14}";
 const std::wstring kPlainProduct = L"{A7D3E1F0-2B4C-4D6E-8F10-3C5A7B9D1E2F}";
 const std::wstring kUnrelatedProduct = L"{0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9}";
-const std::wstring kBrandedKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\BrinmoorWindows";
+const std::wstring kBrandedKey = setup::Wide(setup::BrandedUninstallKeyPath());
 
 constexpr UINT kErrorBox = MB_OK | MB_ICONERROR | MB_SETFOREGROUND;
 constexpr UINT kInfoBox = MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND;
@@ -155,7 +158,7 @@ TEST(EndToEnd, BrandedKeyLeftBehindDecidesTheResult) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(InstallFixture(L"removewright-fixture-plain.msi"), ERROR_SUCCESS);
-        ScopedBrandedKey key(HKEY_LOCAL_MACHINE, kBrandedKey, c.uninstallString);
+        setup::test::BrandedKeyFixture key(HKEY_LOCAL_MACHINE, setup::FromWide(c.uninstallString.c_str()), u"");
         ScopedEnv deletes(L"REMOVEWRIGHT_TEST_DELETE", L"refuse");
         ProgramRun copy(ScriptedProgram(), L"--zunth-uninstall-execute --product-code " + kPlainProduct +
                                                L" --log-path \"" + log + L"\"");

@@ -16,7 +16,10 @@
 #include "launcher.h"
 #include "log_path_hold.h"
 #include "product.h"
+#include "product.h"
 #include "program_harness.h"
+#include "registry_fixture.h"
+#include "wide.h"
 #include "scripted_system_calls.h"
 #include "uninstall_args.h"
 #include "wide.h"
@@ -31,7 +34,6 @@ using setup::test::FakeMsi;
 namespace {
 
 const std::u16string kCode = u"{5C0F2D6E-8A41-4B7E-9D53-2E6A1B0C7F14}";
-const std::wstring kBrandedKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\BrinmoorWindows";
 constexpr UINT kErrorBox = MB_OK | MB_ICONERROR | MB_SETFOREGROUND;
 constexpr UINT kInfoBox = MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND;
 constexpr UINT kConfirmBox = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_SETFOREGROUND;
@@ -176,7 +178,7 @@ TEST(BrandedKey, HoldsOnlyTheExactCodeInAValueThatFits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScopedBrandedKey key(HKEY_CURRENT_USER, kBrandedKey, c.value);
+        setup::test::BrandedKeyFixture key(HKEY_CURRENT_USER, FromWide(c.value.c_str()), u"");
         EXPECT_EQ(BrandedKeyHoldsProduct(HKEY_CURRENT_USER, kCode), c.holds);
     }
     EXPECT_FALSE(BrandedKeyHoldsProduct(HKEY_CURRENT_USER, kCode));  // no key at all
@@ -347,8 +349,8 @@ TEST_F(Scripted, RemovalResultAfterTheCheck) {
         if (!c.stillRelated) fake.related.clear();
         fake.configureResults = {c.configure};
         fake.configureRemoves = false;
-        std::unique_ptr<ScopedBrandedKey> key;
-        if (c.userKey) key = std::make_unique<ScopedBrandedKey>(HKEY_CURRENT_USER, kBrandedKey, L"x " + W(kCode));
+        std::unique_ptr<setup::test::BrandedKeyFixture> key;
+        if (c.userKey) key = std::make_unique<setup::test::BrandedKeyFixture>(HKEY_CURRENT_USER, u"x " + kCode, u"");
         EXPECT_EQ(RemoveProduct(fake.api(), kCode, noLog), c.result);
         ASSERT_GE(fake.calls.size(), 2u);
         EXPECT_EQ(fake.calls[0], u"MsiSetInternalUI | 2 | (null)");
