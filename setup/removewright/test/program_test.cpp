@@ -40,6 +40,14 @@ TEST(ShippedProgram, CarriesItsIconAndManifest) {
     EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos);
     EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
     FreeLibrary(image);
+
+    // The scripted seam stays in the test builds: none of its settings is in the shipped file.
+    const std::string shipped = ReadText(BinDir() + L"removewright.exe");
+    ASSERT_FALSE(shipped.empty());
+    const std::wstring setting = L"REMOVEWRIGHT_TEST_";
+    const std::string wide(reinterpret_cast<const char*>(setting.data()), setting.size() * sizeof(wchar_t));
+    EXPECT_EQ(shipped.find(wide), std::string::npos);
+    EXPECT_NE(ReadText(ScriptedProgram()).find(wide), std::string::npos);
 }
 
 TEST(Program, UnusableCommandLinesGetTheArgumentBox) {
