@@ -41,10 +41,15 @@ HFONT MakeFont(int height, int weight) {
                        CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Microsoft YaHei UI");
 }
 
-HWND MakeChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, RECT place, HFONT font) {
+// Client coordinates of a control, in pixels.
+struct Place {
+    int x, y, width, height;
+};
+
+HWND MakeChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, Place place, HFONT font) {
     const HINSTANCE instance = HINSTANCE(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
-    HWND child = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, place.left, place.top,
-                                 place.right, place.bottom, parent, nullptr, instance, nullptr);
+    HWND child = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, place.x, place.y, place.width,
+                                 place.height, parent, nullptr, instance, nullptr);
     if (child != nullptr && font != nullptr) SendMessageW(child, WM_SETFONT, WPARAM(font), TRUE);
     return child;
 }
@@ -52,7 +57,6 @@ HWND MakeChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD
 void OnCreate(HWND window) {
     g_state.titleFont = MakeFont(-22, 600);
     g_state.textFont = MakeFont(-15, 400);
-    // Places as x, y, width, height.
     MakeChild(window, L"STATIC", Wide(ProgressTitleText()), 0, {28, 24, 450, 34}, g_state.titleFont);
     MakeChild(window, L"STATIC", Wide(ProgressHintText()), 0, {28, 65, 450, 24}, g_state.textFont);
     g_state.progressBar = MakeChild(window, PROGRESS_CLASSW, nullptr, PBS_MARQUEE, {28, 104, 450, 18}, nullptr);
