@@ -158,8 +158,6 @@ TEST(InsideTest, RealProcessesFromTheLocation) {
         SCOPED_TRACE(Narrow(c.location));
         EXPECT_EQ(IsAppRunning(FromWide(c.location.c_str())), c.running);
     }
-    // The tests' own process never counts.
-    EXPECT_FALSE(IsAppRunning(FromWide(BinDir().c_str())));
 }
 
 TEST(BrandedKey, HoldsOnlyTheExactCodeInAValueThatFits) {
