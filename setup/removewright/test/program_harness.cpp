@@ -118,10 +118,8 @@ bool IsCopyPath(const std::wstring& path) {
     const std::wstring guid = path.substr(prefix.size(), 38);
     for (size_t i = 0; i < guid.size(); ++i) {
         const wchar_t c = guid[i];
-        const bool ok = i == 0    ? c == L'{'
-                        : i == 37 ? c == L'}'
-                        : (i == 9 || i == 14 || i == 19 || i == 24) ? c == L'-'
-                                                                    : ((c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F'));
+        const bool hex = (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F');
+        const bool ok = i == 0 ? c == L'{' : i == 37 ? c == L'}' : (i == 9 || i == 14 || i == 19 || i == 24) ? c == L'-' : hex;
         if (!ok) return false;
     }
     return true;

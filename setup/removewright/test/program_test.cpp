@@ -52,8 +52,9 @@ TEST(ShippedProgram, CarriesItsIconAndManifest) {
 
 TEST(Program, UnusableCommandLinesGetTheArgumentBox) {
     const std::wstring invalid = L"卸载参数无效，请从 Windows“已安装的应用”中重新发起卸载。";
-    for (const std::wstring& args : std::vector<std::wstring>{L"", L"--product-code", L"/product-code " + kUnrelatedProduct,
-                                                               L"--product-code 5C0F2D6E-8A41-4B7E-9D53-2E6A1B0C7F14"}) {
+    const std::vector<std::wstring> lines{L"", L"--product-code", L"/product-code " + kUnrelatedProduct,
+                                          L"--product-code 5C0F2D6E-8A41-4B7E-9D53-2E6A1B0C7F14"};
+    for (const std::wstring& args : lines) {
         SCOPED_TRACE(std::string(args.begin(), args.end()));
         ProgramRun run(ScriptedProgram(), args);
         EXPECT_EQ(run.exitCode, 87u);

@@ -400,6 +400,17 @@ TEST_F(Scripted, ExecuteUsesOnlyAHeldLogPath) {
     DeleteFileW(targetLog.c_str());
 }
 
+// The window class cannot be registered (here: it is already there): the system error, no box, no removal.
+TEST_F(Scripted, ExecuteEndsWithTheErrorWhenItCannotMakeItsWindow) {
+    ASSERT_TRUE(RegisterProgressClass(GetModuleHandleW(nullptr)));
+    EXPECT_EQ(UninstallExecute(fake_.api(), GetModuleHandleW(nullptr), kCode, u""), DWORD(ERROR_CLASS_ALREADY_EXISTS));
+    UnregisterClassW(L"ZUNTHUninstallerWindow", GetModuleHandleW(nullptr));
+    EXPECT_TRUE(Calls().empty());
+    for (const std::u16string& call : fake_.calls) {
+        EXPECT_EQ(call.rfind(u"MsiConfigureProductExW", 0), std::u16string::npos);
+    }
+}
+
 TEST_F(Scripted, WindowIgnoresCloseAndEndsWithTheResult) {
     const std::u16string log = FromWide(UninstallLogFile().c_str());
     SetExecuteState(fake_.api(), kCode, *setup::LogPathHold::Acquire(log, setup::kMsiUninstallLogName));
