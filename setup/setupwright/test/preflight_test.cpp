@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "wide.h"
 
 namespace setup {
 namespace {
 
-std::u16string TempFolder(const char16_t* name) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    return FromWide(temp) + u"setup-preflight-" + name + u"-" + FromWide(std::to_wstring(GetCurrentProcessId()).c_str());
-}
+std::u16string TempFolder(const char16_t* name) { return test::TestTempPath(u"preflight", name); }
 
 // Files in a folder other than "." and "..".
 int Entries(const std::u16string& folder) {
