@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cwctype>
 
+#include "test_paths.h"
+#include "wide.h"
+
 namespace removewright::test {
 
 namespace {
@@ -20,11 +23,7 @@ std::wstring FromUtf8(const std::string& text) {
     return out;
 }
 
-std::wstring TempPath() {
-    wchar_t buffer[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, buffer);
-    return buffer;
-}
+std::wstring TempPath() { return setup::Wide(setup::test::TempFolderPath()); }
 
 std::wstring NewGuidText() {
     GUID guid{};
@@ -213,8 +212,12 @@ std::string ReadText(const std::wstring& path) {
     return text;
 }
 
-UINT InstallFixture(const wchar_t* fileName) {
+UINT InstallFixture(const wchar_t* fileName, const wchar_t* productCode) {
     MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+    // What an earlier run left installed (perhaps from an older build of the package) goes first.
+    if (MsiQueryProductStateW(productCode) != INSTALLSTATE_UNKNOWN) {
+        MsiConfigureProductExW(productCode, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT, L"REMOVE=ALL");
+    }
     return MsiInstallProductW((BinDir() + fileName).c_str(), L"ALLUSERS=1 REBOOT=ReallySuppress");
 }
 

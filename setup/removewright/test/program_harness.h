@@ -66,8 +66,9 @@ bool KeyExists(HKEY root, const std::wstring& path);
 void WriteText(const std::wstring& path, const std::string& text);
 std::string ReadText(const std::wstring& path);
 
-// Installs a fixture package from the program folder for all users, without UI.
-UINT InstallFixture(const wchar_t* fileName);
+// Installs a fixture package from the program folder for all users, without UI, after removing what an
+// earlier run left of the product.
+UINT InstallFixture(const wchar_t* fileName, const wchar_t* productCode);
 
 // The current user's msi-uninstall.log path, its folder made.
 std::wstring UninstallLogFile();

@@ -110,7 +110,7 @@ TEST(Program, PlantedDllsBesideItStayUnloaded) {
 // machine), the copy removes the package behind its window, reports, and registers itself and then its
 // folder for deletion at the next restart.
 TEST(EndToEnd, LauncherAndCopyRemoveThePackage) {
-    ASSERT_EQ(InstallFixture(L"removewright-fixture-keyed.msi"), ERROR_SUCCESS);
+    ASSERT_EQ(InstallFixture(L"removewright-fixture-keyed.msi", kKeyedProduct.c_str()), ERROR_SUCCESS);
     ASSERT_EQ(MsiQueryProductStateW(kKeyedProduct.c_str()), INSTALLSTATE_DEFAULT);
     ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kBrandedKey));
     const std::wstring log = UninstallLogFile();
@@ -166,7 +166,7 @@ TEST(EndToEnd, BrandedKeyLeftBehindDecidesTheResult) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(InstallFixture(L"removewright-fixture-plain.msi"), ERROR_SUCCESS);
+        ASSERT_EQ(InstallFixture(L"removewright-fixture-plain.msi", kPlainProduct.c_str()), ERROR_SUCCESS);
         setup::test::BrandedKeyFixture key(HKEY_LOCAL_MACHINE, setup::FromWide(c.uninstallString.c_str()), u"");
         ScopedEnv deletes(L"REMOVEWRIGHT_TEST_DELETE", L"refuse");
         ProgramRun copy(ScriptedProgram(), L"--zunth-uninstall-execute --product-code " + kPlainProduct +
