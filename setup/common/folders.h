@@ -74,4 +74,10 @@ inline std::u16string InstallerLogPath(std::u16string_view fileName) {
 bool EnsureLogFolder();
 #endif
 
+#ifdef _WIN32
+// The temporary folder whole, as GetTempPathW gives it (asked again with the size it names when 260 units
+// are too few); empty with the thread's last error set when it cannot be read.
+std::u16string SystemTempFolder();
+#endif
+
 }  // namespace setup

@@ -44,6 +44,22 @@ constexpr FolderApi kSystemFolderApi{&ShellFolder, &Environment, &TempPath, &Ful
 
 const FolderApi& SystemFolderApi() { return kSystemFolderApi; }
 
+std::u16string SystemTempFolder() {
+    std::wstring buffer(kPathUnits, L'\0');
+    DWORD length = GetTempPathW(kPathUnits, buffer.data());
+    if (length >= kPathUnits) {
+        buffer.assign(length + 1, L'\0');
+        const DWORD again = GetTempPathW(length + 1, buffer.data());
+        if (again > length) {
+            // The folder grew between the two calls.
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return {};
+        }
+        length = again;
+    }
+    return length == 0 ? std::u16string() : FromWide(buffer.c_str(), length);
+}
+
 bool EnsureLogFolder() {
     std::u16string folder = InstallerLogFolder();
     if (folder.empty()) return false;

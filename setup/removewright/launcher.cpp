@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "folders.h"
 #include "inside_location.h"
 #include "product.h"
 #include "system_calls.h"
@@ -35,22 +36,6 @@ std::u16string FullPath(const std::u16string& path) {
     std::vector<wchar_t> buffer(kLongPath, L'\0');
     const DWORD length = GetFullPathNameW(Wide(path), kLongPath, buffer.data(), nullptr);
     if (length == 0 || length >= kLongPath) return {};
-    return FromWide(buffer.data(), length);
-}
-
-// GetTempPathW; when 260 characters are too few, asked again with a buffer of the size it reports.
-std::u16string TempFolder() {
-    std::vector<wchar_t> buffer(MAX_PATH, L'\0');
-    DWORD length = GetTempPathW(MAX_PATH, buffer.data());
-    if (length >= MAX_PATH) {
-        buffer.assign(length + 1, L'\0');
-        const DWORD again = GetTempPathW(length + 1, buffer.data());
-        if (again > length) {
-            SetLastError(ERROR_INSUFFICIENT_BUFFER);
-            return {};
-        }
-        length = again;
-    }
     return FromWide(buffer.data(), length);
 }
 
@@ -109,7 +94,7 @@ bool IsAppRunning(const std::u16string& location) {
 }
 
 bool CopySelfToTemp(std::u16string& copyPath, std::u16string& copyFolder) {
-    const std::u16string temp = TempFolder();
+    const std::u16string temp = setup::SystemTempFolder();
     if (temp.empty()) return false;
     GUID guid{};
     const HRESULT created = sys::NewGuid(&guid);

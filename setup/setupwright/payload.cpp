@@ -1,5 +1,7 @@
 #include "payload.h"
 
+#include "folders.h"
+
 #include <objbase.h>
 #include <softpub.h>
 #include <wintrust.h>
@@ -44,18 +46,6 @@ const BYTE* LockPayload(const PayloadPlatform& platform, DWORD& size, ExtractFai
     return data;
 }
 
-std::u16string TempPath() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    DWORD length = GetTempPathW(MAX_PATH, buffer.data());
-    if (length >= MAX_PATH) {
-        // Longer than the usual buffer: ask again with the size it named.
-        buffer.assign(length + 1, L'\0');
-        length = GetTempPathW(length + 1, buffer.data());
-        if (length >= buffer.size()) length = 0;
-    }
-    return length == 0 ? std::u16string() : FromWide(buffer.c_str(), length);
-}
-
 const PayloadPlatform kSystemPayloadPlatform{nullptr, &WriteFile, &FlushFileBuffers};
 
 LONG WINAPI MissingVerifyTrust(HWND, GUID*, LPVOID) { return TRUST_E_PROVIDER_UNKNOWN; }
@@ -94,7 +84,7 @@ const PayloadPlatform& SystemPayloadPlatform() { return kSystemPayloadPlatform; 
 
 bool ExtractPayload(const std::u16string& packageName, std::u16string& tempDir, std::u16string& payloadPath,
                     ExtractFailure* failure, const PayloadPlatform& platform) {
-    const std::u16string temp = TempPath();
+    const std::u16string temp = SystemTempFolder();
     if (temp.empty()) return Fail(failure, u"temp_path", GetLastError(), 0);
     GUID guid;
     const HRESULT created = CoCreateGuid(&guid);
