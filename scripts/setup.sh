@@ -13,6 +13,7 @@ packages=(
   wine wine64 xvfb xauth
   wixl msitools osslsigncode fonts-wqy-microhei
   python3
+  valgrind
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
