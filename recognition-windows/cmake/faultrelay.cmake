@@ -4,7 +4,8 @@ if(NOT WIN32 AND NOT BUILD_TESTS)
   return()
 endif()
 set(fr ${NATIVE_SRC}/faultrelay)
-set(fake_sdk_src ${NATIVE_TEST_SRC}/fake_sentry)
+set(fr_test ${NATIVE_TEST_SRC}/faultrelay)
+set(fake_sdk_src ${fr_test}/fake)
 
 add_library(faultrelay_core STATIC ${fr}/crash_runtime.cpp)
 target_include_directories(faultrelay_core PUBLIC ${NATIVE_SRC})
@@ -52,7 +53,7 @@ if(BUILD_TESTS)
 
   if(WIN32)
     # The shipped faultrelay.dll called through our own JNIEnv table, with the fake sentry.dll beside it.
-    project_add_gtest(faultrelay_exports_tests SOURCES ${fr}/exports_test.cpp LIBS native_test_support)
+    project_add_gtest(faultrelay_exports_tests SOURCES ${fr_test}/exports_test.cpp LIBS native_test_support)
     target_include_directories(faultrelay_exports_tests PRIVATE ${fake_sdk_src})
     set_target_properties(faultrelay_exports_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${faultrelay_bench_dir})
     add_custom_command(OUTPUT ${faultrelay_bench_dir}/faultrelay.dll

@@ -1,6 +1,7 @@
 # glyphreader: text recognition in a rectangle of an RGBA frame.
 set(gr ${NATIVE_SRC}/glyphreader)
-set(gr_fake ${NATIVE_TEST_SRC}/glyphreader_fake)
+set(gr_test ${NATIVE_TEST_SRC}/glyphreader)
+set(gr_fake ${gr_test}/fake)
 
 add_library(glyphreader_core STATIC ${gr}/crop.cpp ${gr}/utf8.cpp)
 target_include_directories(glyphreader_core PUBLIC ${NATIVE_SRC})
@@ -26,14 +27,14 @@ endif()
 
 if(BUILD_TESTS)
   project_add_gtest(glyphreader_tests
-    SOURCES ${gr}/crop_test.cpp ${gr}/recognizer_test.cpp
+    SOURCES ${gr_test}/crop_test.cpp ${gr_test}/binding/recognizer_test.cpp
     LIBS glyphreader_fake native_test_support)
   project_add_junit(junit_glyphreader
     CLASSES "com\\.zunth\\.recognition\\.windows\\.ocr\\..*Test"
     LIBRARIES glyphreader=glyphreader)
   if(WIN32)
     # The shipped DLL's failure path under Wine, where no recognition class is registered.
-    project_add_gtest(glyphreader_wine_tests SOURCES ${gr}/win32/ocr_wine_test.cpp LIBS native_test_support)
+    project_add_gtest(glyphreader_wine_tests SOURCES ${gr_test}/win32/ocr_wine_test.cpp LIBS native_test_support)
     add_dependencies(glyphreader_wine_tests glyphreader)
     project_add_pe_check(glyphreader_pe_tables TARGET glyphreader
       ARGS --exports ${CMAKE_CURRENT_SOURCE_DIR}/exports/glyphreader.txt
@@ -44,6 +45,6 @@ if(BUILD_TESTS)
 endif()
 
 if(BUILD_BENCHMARKS AND NOT WIN32)
-  add_executable(glyphreader_copy_bench ${gr}/crop_bench.cpp)
+  add_executable(glyphreader_copy_bench ${gr_test}/crop_bench.cpp)
   target_link_libraries(glyphreader_copy_bench PRIVATE glyphreader_core benchmark::benchmark)
 endif()

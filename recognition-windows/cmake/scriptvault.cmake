@@ -1,5 +1,6 @@
 # scriptvault: sandboxed Lua 5.4 states with an instruction budget and callbacks into the host.
 set(sv ${NATIVE_SRC}/scriptvault)
+set(sv_test ${NATIVE_TEST_SRC}/scriptvault)
 
 # Lua is called, never carried: Debian's library on linux; on Windows the same release's patched source
 # tree that scripts/setup.sh fetches, compiled here as a static library.
@@ -42,13 +43,14 @@ if(BUILD_TESTS)
   # The core (sandbox, budget, conversions, dump) and the boundary over a fake JNIEnv, in both builds.
   project_add_gtest(scriptvault_tests
     SOURCES
-      ${sv}/budget_test.cpp
-      ${sv}/sandbox_test.cpp
-      ${sv}/text_test.cpp
-      ${sv}/dump_test.cpp
-      ${sv}/boundary_test.cpp
+      ${sv_test}/budget_test.cpp
+      ${sv_test}/sandbox_test.cpp
+      ${sv_test}/text_test.cpp
+      ${sv_test}/dump_test.cpp
+      ${sv_test}/boundary_test.cpp
       ${SCRIPTVAULT_BOUNDARY}
     LIBS scriptvault_core native_test_support)
+  target_include_directories(scriptvault_tests PRIVATE ${NATIVE_TEST_SRC})
 
   # The same tests under valgrind's memory check in the plain linux build: no read of memory nothing wrote.
   if(NOT WIN32 AND NOT SANITIZE)
@@ -79,6 +81,6 @@ if(BUILD_TESTS)
 endif()
 
 if(BUILD_BENCHMARKS AND NOT WIN32)
-  add_executable(scriptvault_budget_bench ${sv}/budget_bench.cpp)
+  add_executable(scriptvault_budget_bench ${sv_test}/budget_bench.cpp)
   target_link_libraries(scriptvault_budget_bench PRIVATE scriptvault_core benchmark::benchmark)
 endif()

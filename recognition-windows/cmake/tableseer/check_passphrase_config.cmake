@@ -9,9 +9,9 @@ function(configure_case name expect_ok expect_text)
   set(dir ${SCRATCH}/${name})
   file(REMOVE_RECURSE ${dir})
   file(MAKE_DIRECTORY ${dir})
-  # In script mode the working folder is CMAKE_CURRENT_BINARY_DIR: the generated files land in `dir`.
+  # The generated files land in `dir`.
   execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} ${CMAKE_COMMAND} ${CASE_ARGS}
-      -P ${script} WORKING_DIRECTORY ${dir} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+      -DTABLESEER_GENERATED_ROOT=${dir} -P ${script} WORKING_DIRECTORY ${dir} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(expect_ok AND NOT rc EQUAL 0)
     message(FATAL_ERROR "${name}: configure failed: ${err}")
   elseif(NOT expect_ok AND rc EQUAL 0)

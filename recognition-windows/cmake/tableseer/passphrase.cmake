@@ -96,7 +96,16 @@ list(SUBLIST ts_pieces 12 8 ts_p3)
 list(JOIN ts_p1 ", " ts_p1)
 list(JOIN ts_p2 ", " ts_p2)
 list(JOIN ts_p3 ", " ts_p3)
-set(TABLESEER_GENERATED_DIR ${CMAKE_CURRENT_BINARY_DIR}/generated/tableseer)
+# The generated files belong to the build tree. Run on its own (cmake -P, as the configure-rule checks do), the
+# script has no build tree: the caller names the folder, so a run from the source tree writes nothing there.
+if(CMAKE_SCRIPT_MODE_FILE)
+  if(NOT TABLESEER_GENERATED_ROOT)
+    message(FATAL_ERROR "cmake -P passphrase.cmake needs -DTABLESEER_GENERATED_ROOT=<scratch folder>")
+  endif()
+else()
+  set(TABLESEER_GENERATED_ROOT ${CMAKE_CURRENT_BINARY_DIR})
+endif()
+set(TABLESEER_GENERATED_DIR ${TABLESEER_GENERATED_ROOT}/generated/tableseer)
 file(CONFIGURE OUTPUT ${TABLESEER_GENERATED_DIR}/tableseer_passphrase_units.h CONTENT
 "// Generated at configure time from MODEL_PASSPHRASE; masked units only. Do not commit.
 #pragma once

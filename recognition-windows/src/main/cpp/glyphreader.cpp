@@ -3,7 +3,7 @@
 // recogniser engine comes from ocr_engine.h, chosen by the build.
 #include <jni.h>
 
-#include "glyphreader/recognizer.h"
+#include "glyphreader/binding/recognizer.h"
 #include "ocr_engine.h"
 
 extern "C" {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "jni_support.h"
-#include "tableseer/preprocess/jni_decode.h"
-#include "tableseer/preprocess/jni_results.h"
-#include "tableseer/preprocess/scan_results.h"
+#include "tableseer/binding/jni_decode.h"
+#include "tableseer/binding/jni_results.h"
+#include "tableseer/binding/scan_results.h"
 #include "tableseer/preprocess/session.h"
 #include "tableseer/preprocess/special_area_scan.h"
 #include "tableseer/roi/detect.h"

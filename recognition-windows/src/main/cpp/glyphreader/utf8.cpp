@@ -1,6 +1,6 @@
 #include <string>
 
-#include "glyphreader/recognizer.h"
+#include "glyphreader/binding/recognizer.h"
 
 namespace glyphreader {
 

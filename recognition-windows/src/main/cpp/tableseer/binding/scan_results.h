@@ -6,8 +6,8 @@
 
 #include <jni.h>
 
-#include "hand_color_scan.h"
-#include "white_connections.h"
+#include "tableseer/preprocess/hand_color_scan.h"
+#include "tableseer/preprocess/white_connections.h"
 
 namespace tableseer {
 

@@ -1,4 +1,4 @@
-#include "glyphreader/recognizer.h"
+#include "glyphreader/binding/recognizer.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../../jni_support.h"
-#include "records.h"
+#include "tableseer/preprocess/records.h"
 
 namespace tableseer {
 

@@ -11,7 +11,7 @@
 
 #include "cells.h"
 #include "hand_color_scan.h"
-#include "scan_results.h"
+#include "tableseer/binding/scan_results.h"
 #include "special_area_scan.h"
 #include "stages.h"
 #include "test_frame.h"

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "failure_points.h"
+#include "tableseer/failure_points.h"
 
 namespace tableseer {
 namespace {

@@ -11,7 +11,7 @@ extern "C" JNIEXPORT void JNICALL Java_com_zunth_recognition_testkit_NativeFault
     tableseer::armFailurePoint(jni::jstringToUtf8(env, site).c_str(), nth);
 }
 
-#include "tableseer/preprocess/jni_results.h"
+#include "tableseer/binding/jni_results.h"
 
 // Builds a PreprocessFrame from synthetic records, so a JVM test can check the result builder on sizes the
 // stages rarely produce (every local reference must be given back as it goes).

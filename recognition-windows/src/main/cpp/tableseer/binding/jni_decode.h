@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "records.h"
-#include "update_config.h"
+#include "tableseer/preprocess/records.h"
+#include "tableseer/preprocess/update_config.h"
 
 namespace tableseer {
 
