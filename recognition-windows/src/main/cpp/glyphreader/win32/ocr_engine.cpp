@@ -1,6 +1,12 @@
 #include "ocr_engine.h"
 
+#include <objidl.h>
+
+#include <atomic>
 #include <vector>
+
+#include "win32/owners.h"
+#include "winrt/parameterized_iid.h"
 
 namespace glyphreader {
 
@@ -12,7 +18,58 @@ using winrt_lite::HString;
 
 namespace {
 thread_local bool apartmentEntered = false;
+
+GUID toGuid(const winrt_lite::Guid& g) {
+    GUID out;
+    out.Data1 = g.data1;
+    out.Data2 = g.data2;
+    out.Data3 = g.data3;
+    for (int i = 0; i < 8; ++i) out.Data4[i] = g.data4[i];
+    return out;
 }
+
+const GUID& completedHandlerId() {
+    static const GUID id = toGuid(winrt_lite::ParameterizedInterfaceId(abi::kOcrResultCompletedHandlerSignature));
+    return id;
+}
+
+// The operation's completion handler: sets an event the caller waits on. Agile, as the system calls it on
+// a thread of its own; the event lives as long as the last reference.
+class CompletionEvent final : public abi::IOcrResultCompletedHandler {
+public:
+    CompletionEvent() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        if (!event_) winrt_lite::raise(HRESULT_FROM_WIN32(GetLastError()));
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (out == nullptr) return E_POINTER;
+        if (iid == __uuidof(IUnknown) || iid == completedHandlerId() || iid == __uuidof(IAgileObject)) {
+            *out = static_cast<abi::IOcrResultCompletedHandler*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(abi::IOcrResultOperation*, abi::AsyncStatus) override {
+        SetEvent(event_.get());
+        return S_OK;
+    }
+
+    HANDLE event() const { return event_.get(); }
+
+private:
+    win32::ScopedHandle event_;
+    std::atomic<ULONG> refs_{1};
+};
+
+}  // namespace
 
 void WindowsOcrEngine::EnsureThreadApartment() {
     if (apartmentEntered) return;
@@ -76,13 +133,14 @@ std::optional<std::u16string> WindowsOcrEngine::Recognize(const Ocr& engine, con
     ComPtr<abi::IOcrResultOperation> operation;
     check(engine->RecognizeAsync(bitmap.bitmap.get(), operation.put()));
     auto info = as<abi::IAsyncInfo>(operation);
-    abi::AsyncStatus status = abi::AsyncStatus::Started;
-    // Polling the status needs no completion handler (whose interface id derives from its signature).
-    for (;;) {
-        check(info->get_Status(&status));
-        if (status != abi::AsyncStatus::Started) break;
-        Sleep(1);
+    // An operation already finished calls the handler at once, from put_Completed.
+    auto completion = ComPtr<CompletionEvent>::attach(new CompletionEvent);
+    check(operation->put_Completed(completion.get()));
+    if (WaitForSingleObject(completion->event(), INFINITE) != WAIT_OBJECT_0) {
+        winrt_lite::raise(HRESULT_FROM_WIN32(GetLastError()));
     }
+    abi::AsyncStatus status = abi::AsyncStatus::Started;
+    check(info->get_Status(&status));
     if (status == abi::AsyncStatus::Error) {
         HRESULT code = E_FAIL;
         check(info->get_ErrorCode(&code));
