@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -116,6 +117,33 @@ TEST_F(ClassifyFixture, StalePassTakesLongCellsOfGroupsPastTheLimit) {
     EXPECT_EQ(s.cellTimerActive[15], 1);
 }
 
+TEST_F(ClassifyFixture, StaleLimitsAreStrict) {
+    config.staleAfterMs = 5000;
+    config.shortStaleAfterMs = 3000;
+    frame.white({0, 0, 1, 1});
+    classify(1000);
+    classify(6000);
+    EXPECT_DOUBLE_EQ(s.cellAccumulatedMs[0], 5000);
+    EXPECT_FALSE(stats.staleCheckNeeded) << "exactly the limit is not past it";
+    classify(6001);
+    EXPECT_TRUE(stats.staleCheckNeeded);
+
+    frame.black({0, 0, 1, 1});
+    classify(7000);
+    std::fill(s.cellTimerActive.begin(), s.cellTimerActive.end(), 0);
+    // Cell 0 alone at exactly the limit; cells 2 and 3 one group, 3 at exactly the short limit.
+    const std::vector<std::pair<int32_t, double>> active = {{0, 5000}, {2, 5100}, {3, 3000}};
+    for (const auto& [cell, ms] : active) {
+        s.cellTimerActive[cell] = 1;
+        s.cellAccumulatedMs[cell] = ms;
+    }
+    markStaleCells(s, config);
+    EXPECT_EQ(s.cellStale[0], 0);
+    EXPECT_EQ(s.cellStale[2], 1);
+    EXPECT_EQ(s.cellStale[3], 0);
+    EXPECT_EQ(s.cellTimerActive[3], 1);
+}
+
 TEST_F(ClassifyFixture, ExclusionMaskClearsCellsAndReleasesThemAsFresh) {
     frame.fill({0, 0, 4, 4}, 255, 255, 255);
     classify(1000);
@@ -146,6 +174,16 @@ TEST_F(ClassifyFixture, ExclusionMaskClearsCellsAndReleasesThemAsFresh) {
     EXPECT_EQ(s.cellExcluded[0], 0);
     EXPECT_EQ(s.cellTimerActive[0], 1);
     EXPECT_DOUBLE_EQ(s.cellAccumulatedMs[0], 100);  // from 0, plus this update's elapsed time
+
+    // A box that moves, the count staying one, replaces the old mask.
+    exclusions = {{0, 0, 0.5, 0.5}};
+    classify(1850);
+    ASSERT_EQ(s.cellExcluded[0], 1);
+    exclusions = {{0.5, 0.5, 0.5, 0.5}};  // pixels 2..3 × 2..3
+    classify(1860);
+    EXPECT_EQ(s.exclusionRects, (std::vector<PixelRect>{{2, 2, 4, 4}}));
+    EXPECT_EQ(s.cellExcluded[0], 0);
+    EXPECT_EQ(s.cellExcluded[10], 1);
 
     // A box that converts to an empty rectangle excludes nothing.
     exclusions = {{0.5, 0, 0, 1}};
