@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include <guiddef.h>
+#endif
+
 namespace winrt_lite {
 
 struct Guid {
@@ -112,5 +116,13 @@ inline Guid ParameterizedInterfaceId(std::string_view signature) {
     for (int i = 0; i < 8; ++i) g.data4[i] = b[8 + i];
     return g;
 }
+
+#ifdef _WIN32
+inline GUID ToWindowsGuid(const Guid& g) {
+    GUID out{g.data1, g.data2, g.data3, {}};
+    for (int i = 0; i < 8; ++i) out.Data4[i] = g.data4[i];
+    return out;
+}
+#endif
 
 }  // namespace winrt_lite

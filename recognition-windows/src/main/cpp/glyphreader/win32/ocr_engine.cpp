@@ -1,11 +1,9 @@
 #include "ocr_engine.h"
 
-#include <objidl.h>
-
-#include <atomic>
 #include <vector>
 
 #include "win32/owners.h"
+#include "winrt/agile_object.h"
 #include "winrt/parameterized_iid.h"
 
 namespace glyphreader {
@@ -19,44 +17,22 @@ using winrt_lite::HString;
 namespace {
 thread_local bool apartmentEntered = false;
 
-GUID toGuid(const winrt_lite::Guid& g) {
-    GUID out;
-    out.Data1 = g.data1;
-    out.Data2 = g.data2;
-    out.Data3 = g.data3;
-    for (int i = 0; i < 8; ++i) out.Data4[i] = g.data4[i];
-    return out;
-}
-
 const GUID& completedHandlerId() {
-    static const GUID id = toGuid(winrt_lite::ParameterizedInterfaceId(abi::kOcrResultCompletedHandlerSignature));
+    static const GUID id =
+        winrt_lite::ToWindowsGuid(winrt_lite::ParameterizedInterfaceId(abi::kOcrResultCompletedHandlerSignature));
     return id;
 }
 
-// The operation's completion handler: sets an event the caller waits on. Agile, as the system calls it on
-// a thread of its own; the event lives as long as the last reference.
-class CompletionEvent final : public abi::IOcrResultCompletedHandler {
+// The operation's completion handler: sets an event the caller waits on. The system calls it on a thread of
+// its own; the event lives as long as the last reference.
+class CompletionEvent final : public winrt_lite::AgileObject<CompletionEvent, abi::IOcrResultCompletedHandler> {
 public:
     CompletionEvent() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
         if (!event_) winrt_lite::raise(HRESULT_FROM_WIN32(GetLastError()));
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (out == nullptr) return E_POINTER;
-        if (iid == __uuidof(IUnknown) || iid == completedHandlerId() || iid == __uuidof(IAgileObject)) {
-            *out = static_cast<abi::IOcrResultCompletedHandler*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
+    static const GUID& InterfaceId() { return completedHandlerId(); }
+
     HRESULT STDMETHODCALLTYPE Invoke(abi::IOcrResultOperation*, abi::AsyncStatus) override {
         SetEvent(event_.get());
         return S_OK;
@@ -66,7 +42,6 @@ public:
 
 private:
     win32::ScopedHandle event_;
-    std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace

@@ -19,10 +19,7 @@ namespace abi = winrt_lite::ocr;
 using winrt_lite::ComPtr;
 
 GUID handlerId() {
-    const winrt_lite::Guid g = winrt_lite::ParameterizedInterfaceId(abi::kOcrResultCompletedHandlerSignature);
-    GUID out{g.data1, g.data2, g.data3, {}};
-    for (int i = 0; i < 8; ++i) out.Data4[i] = g.data4[i];
-    return out;
+    return winrt_lite::ToWindowsGuid(winrt_lite::ParameterizedInterfaceId(abi::kOcrResultCompletedHandlerSignature));
 }
 
 // IUnknown with a count, IInspectable's three as not implemented.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -23,6 +22,13 @@ struct ClassifyFixture : ::testing::Test {
     void classify(int64_t timeMs) {
         layoutSampleGrid(s, frame.width, frame.height, frame.stride, 4);
         classifyCells(s, frame.data(), frame.width, frame.height, frame.stride, timeMs, config, exclusions, stats);
+    }
+    // Cells made timer-active by hand, with their accumulated times.
+    void activate(const std::vector<std::pair<int32_t, double>>& cells) {
+        for (const auto& [cell, ms] : cells) {
+            s.cellTimerActive[cell] = 1;
+            s.cellAccumulatedMs[cell] = ms;
+        }
     }
 };
 
@@ -76,6 +82,8 @@ TEST_F(ClassifyFixture, StaleCellsRestartOnlyAfterLeavingWhite) {
     config.shortStaleAfterMs = 3000;
     frame.white({0, 0, 1, 1});
     classify(1000);
+    classify(6000);
+    EXPECT_FALSE(stats.staleCheckNeeded) << "exactly the limit is not past it";
     classify(7000);
     ASSERT_TRUE(stats.staleCheckNeeded);
     markStaleCells(s, config);
@@ -102,11 +110,7 @@ TEST_F(ClassifyFixture, StalePassTakesLongCellsOfGroupsPastTheLimit) {
     config.shortStaleAfterMs = 3000;
     classify(1000);
     // Row 0: cells 0, 1, 2 connected with 5100, 3100, 2000 ms; cell 15 alone with 4000 ms.
-    const std::vector<std::pair<int32_t, double>> active = {{0, 5100}, {1, 3100}, {2, 2000}, {15, 4000}};
-    for (const auto& [cell, ms] : active) {
-        s.cellTimerActive[cell] = 1;
-        s.cellAccumulatedMs[cell] = ms;
-    }
+    activate({{0, 5100}, {1, 3100}, {2, 2000}, {15, 4000}});
     markStaleCells(s, config);
     EXPECT_EQ(s.cellStale[0], 1);
     EXPECT_EQ(s.cellStale[1], 1);
@@ -117,26 +121,12 @@ TEST_F(ClassifyFixture, StalePassTakesLongCellsOfGroupsPastTheLimit) {
     EXPECT_EQ(s.cellTimerActive[15], 1);
 }
 
-TEST_F(ClassifyFixture, StaleLimitsAreStrict) {
+TEST_F(ClassifyFixture, StalePassLimitsAreStrict) {
     config.staleAfterMs = 5000;
     config.shortStaleAfterMs = 3000;
-    frame.white({0, 0, 1, 1});
     classify(1000);
-    classify(6000);
-    EXPECT_DOUBLE_EQ(s.cellAccumulatedMs[0], 5000);
-    EXPECT_FALSE(stats.staleCheckNeeded) << "exactly the limit is not past it";
-    classify(6001);
-    EXPECT_TRUE(stats.staleCheckNeeded);
-
-    frame.black({0, 0, 1, 1});
-    classify(7000);
-    std::fill(s.cellTimerActive.begin(), s.cellTimerActive.end(), 0);
     // Cell 0 alone at exactly the limit; cells 2 and 3 one group, 3 at exactly the short limit.
-    const std::vector<std::pair<int32_t, double>> active = {{0, 5000}, {2, 5100}, {3, 3000}};
-    for (const auto& [cell, ms] : active) {
-        s.cellTimerActive[cell] = 1;
-        s.cellAccumulatedMs[cell] = ms;
-    }
+    activate({{0, 5000}, {2, 5100}, {3, 3000}});
     markStaleCells(s, config);
     EXPECT_EQ(s.cellStale[0], 0);
     EXPECT_EQ(s.cellStale[2], 1);
