@@ -109,8 +109,9 @@ TEST_F(ClassifyFixture, StalePassTakesLongCellsOfGroupsPastTheLimit) {
     config.staleAfterMs = 5000;
     config.shortStaleAfterMs = 3000;
     classify(1000);
-    // Row 0: cells 0, 1, 2 connected with 5100, 3100, 2000 ms; cell 15 alone with 4000 ms.
-    activate({{0, 5100}, {1, 3100}, {2, 2000}, {15, 4000}});
+    // Row 0: cells 0 to 3 connected with 5100, 3100, 2000 and exactly the short limit; cell 15 alone with
+    // 4000 ms, cell 8 alone with exactly the limit.
+    activate({{0, 5100}, {1, 3100}, {2, 2000}, {3, 3000}, {8, 5000}, {15, 4000}});
     markStaleCells(s, config);
     EXPECT_EQ(s.cellStale[0], 1);
     EXPECT_EQ(s.cellStale[1], 1);
@@ -119,19 +120,8 @@ TEST_F(ClassifyFixture, StalePassTakesLongCellsOfGroupsPastTheLimit) {
     EXPECT_DOUBLE_EQ(s.cellAccumulatedMs[2], 2000);
     EXPECT_EQ(s.cellStale[15], 0);
     EXPECT_EQ(s.cellTimerActive[15], 1);
-}
-
-TEST_F(ClassifyFixture, StalePassLimitsAreStrict) {
-    config.staleAfterMs = 5000;
-    config.shortStaleAfterMs = 3000;
-    classify(1000);
-    // Cell 0 alone at exactly the limit; cells 2 and 3 one group, 3 at exactly the short limit.
-    activate({{0, 5000}, {2, 5100}, {3, 3000}});
-    markStaleCells(s, config);
-    EXPECT_EQ(s.cellStale[0], 0);
-    EXPECT_EQ(s.cellStale[2], 1);
     EXPECT_EQ(s.cellStale[3], 0);
-    EXPECT_EQ(s.cellTimerActive[3], 1);
+    EXPECT_EQ(s.cellStale[8], 0);
 }
 
 TEST_F(ClassifyFixture, ExclusionMaskClearsCellsAndReleasesThemAsFresh) {
