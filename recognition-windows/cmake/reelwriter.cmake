@@ -45,7 +45,7 @@ if(BUILD_TESTS)
     add_dependencies(reelwriter_dll_tests reelwriter)
 
     # Both session libraries at the end of a process with sessions open, their boundaries over the test
-    # platforms: a process exit ends even with a frame lock held for good, an unload still closes.
+    # platforms: a process exit leaves the sessions to the system, an unload still closes them.
     set(exit_src ${NATIVE_TEST_SRC}/process_exit)
     add_library(glassgrab_exit_testkit SHARED ${NATIVE_SRC}/glassgrab.cpp ${exit_src}/capture_exit_controls.cpp)
     target_link_libraries(glassgrab_exit_testkit PRIVATE glassgrab_fake native_test_support)

@@ -48,7 +48,7 @@ struct FakeResult final : abi::IOcrResult {
     }
 };
 
-// Finishes with `status` after `delayMs` on a thread of its own, or at once inside put_Completed when
+// Finishes with `final_` after `delayMs` on a thread of its own, or at once inside put_Completed when
 // `delayMs` is negative.
 struct FakeOperation final : abi::IOcrResultOperation, abi::IAsyncInfo {
     FAKE_INSPECTABLE
