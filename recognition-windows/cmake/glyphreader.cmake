@@ -27,7 +27,8 @@ endif()
 
 if(BUILD_TESTS)
   project_add_gtest(glyphreader_tests
-    SOURCES ${gr_test}/crop_test.cpp ${gr_test}/binding/recognizer_test.cpp ${gr_test}/parameterized_iid_test.cpp
+    SOURCES ${gr_test}/crop_test.cpp ${gr_test}/binding/recognizer_test.cpp
+      ${NATIVE_TEST_SRC}/winrt/parameterized_iid_test.cpp
     LIBS glyphreader_fake native_test_support)
   project_add_junit(junit_glyphreader
     CLASSES "com\\.zunth\\.recognition\\.windows\\.ocr\\..*Test"
