@@ -36,8 +36,6 @@ TEST(ProcessExit, EndsWithAnOpenCaptureAndVideoSessionWithinItsTime) {
     EXPECT_EQ(runChild(L"exit", 15000), 0u) << "STILL_ACTIVE (259) means the exit hung";
 }
 
-TEST(ProcessExit, UnloadStillClosesTheSessions) {
-    EXPECT_EQ(runChild(L"unload", 15000), 0u);
-}
+TEST(ProcessExit, UnloadStillClosesTheSessions) { EXPECT_EQ(runChild(L"unload", 15000), 0u); }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // class): it registers a completion handler that the system can find by the handler's interface id, sleeps
 // until the handler runs instead of polling the status, and reports an operation that failed or was cancelled.
 #include <windows.h>
+
 #include <objidl.h>
 
 #include <gtest/gtest.h>
@@ -23,16 +24,16 @@ GUID handlerId() {
 }
 
 // IUnknown with a count, IInspectable's three as not implemented.
-#define FAKE_INSPECTABLE                                                                                   \
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }                                          \
-    ULONG STDMETHODCALLTYPE Release() override {                                                          \
-        const ULONG left = --refs;                                                                        \
-        if (left == 0) delete this;                                                                       \
-        return left;                                                                                      \
-    }                                                                                                     \
-    HRESULT STDMETHODCALLTYPE GetIids(ULONG*, IID**) override { return E_NOTIMPL; }                       \
-    HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING*) override { return E_NOTIMPL; }                \
-    HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel*) override { return E_NOTIMPL; }                   \
+#define FAKE_INSPECTABLE                                                                   \
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }                           \
+    ULONG STDMETHODCALLTYPE Release() override {                                           \
+        const ULONG left = --refs;                                                         \
+        if (left == 0) delete this;                                                        \
+        return left;                                                                       \
+    }                                                                                      \
+    HRESULT STDMETHODCALLTYPE GetIids(ULONG*, IID**) override { return E_NOTIMPL; }        \
+    HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING*) override { return E_NOTIMPL; } \
+    HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel*) override { return E_NOTIMPL; }    \
     std::atomic<ULONG> refs{1};
 
 struct FakeResult final : abi::IOcrResult {
