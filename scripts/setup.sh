@@ -14,6 +14,7 @@ packages=(
   wixl msitools osslsigncode fonts-wqy-microhei
   openssl
   python3
+  valgrind
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

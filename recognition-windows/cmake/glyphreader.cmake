@@ -17,7 +17,7 @@ endif()
 if(WIN32)
   add_library(glyphreader_winocr STATIC ${gr}/win32/ocr_engine.cpp)
   target_include_directories(glyphreader_winocr PUBLIC ${gr}/win32)
-  target_link_libraries(glyphreader_winocr PUBLIC glyphreader_core ole32)
+  target_link_libraries(glyphreader_winocr PUBLIC glyphreader_core common_win32 ole32)
   project_deliverable_library(glyphreader ${NATIVE_SRC}/glyphreader.cpp)
   target_link_libraries(glyphreader PRIVATE glyphreader_winocr project_jni)
 else()
@@ -28,6 +28,7 @@ endif()
 if(BUILD_TESTS)
   project_add_gtest(glyphreader_tests
     SOURCES ${gr_test}/crop_test.cpp ${gr_test}/binding/recognizer_test.cpp
+      ${NATIVE_TEST_SRC}/winrt/parameterized_iid_test.cpp
     LIBS glyphreader_fake native_test_support)
   project_add_junit(junit_glyphreader
     CLASSES "com\\.zunth\\.recognition\\.windows\\.ocr\\..*Test"
@@ -36,6 +37,9 @@ if(BUILD_TESTS)
     # The shipped DLL's failure path under Wine, where no recognition class is registered.
     project_add_gtest(glyphreader_wine_tests SOURCES ${gr_test}/win32/ocr_wine_test.cpp LIBS native_test_support)
     add_dependencies(glyphreader_wine_tests glyphreader)
+    # The engine's wait for a recognition, over a scripted operation.
+    project_add_gtest(glyphreader_wait_tests SOURCES ${gr_test}/win32/recognize_wait_wine_test.cpp
+      LIBS glyphreader_winocr)
     project_add_pe_check(glyphreader_pe_tables TARGET glyphreader
       ARGS --exports ${CMAKE_CURRENT_SOURCE_DIR}/exports/glyphreader.txt
         --imports-only KERNEL32.dll msvcrt.dll ole32.dll

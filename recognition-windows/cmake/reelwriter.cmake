@@ -44,6 +44,18 @@ if(BUILD_TESTS)
     project_add_gtest(reelwriter_dll_tests SOURCES ${rw_test}/shipped_dll_test.cpp LIBS native_test_support ole32)
     add_dependencies(reelwriter_dll_tests reelwriter)
 
+    # Both session libraries at the end of a process with sessions open, their boundaries over the test
+    # platforms: a process exit leaves the sessions to the system, an unload still closes them.
+    set(exit_src ${NATIVE_TEST_SRC}/process_exit)
+    add_library(glassgrab_exit_testkit SHARED ${NATIVE_SRC}/glassgrab.cpp ${exit_src}/capture_exit_controls.cpp)
+    target_link_libraries(glassgrab_exit_testkit PRIVATE glassgrab_fake native_test_support)
+    add_library(reelwriter_exit_testkit SHARED ${REELWRITER_BOUNDARY} ${exit_src}/video_exit_controls.cpp)
+    target_link_libraries(reelwriter_exit_testkit PRIVATE reelwriter_core reelwriter_fake_media native_test_support)
+    set_target_properties(glassgrab_exit_testkit reelwriter_exit_testkit PROPERTIES PREFIX "")
+    add_executable(exit_child ${exit_src}/exit_child.cpp)
+    project_add_gtest(process_exit_wine_tests SOURCES ${exit_src}/process_exit_wine_test.cpp)
+    add_dependencies(process_exit_wine_tests exit_child glassgrab_exit_testkit reelwriter_exit_testkit)
+
     project_add_pe_check(reelwriter_pe_tables TARGET reelwriter
       ARGS --exports ${CMAKE_CURRENT_SOURCE_DIR}/exports/reelwriter.txt
            --imports-only mfplat.dll mfreadwrite.dll ole32.dll KERNEL32.dll msvcrt.dll)

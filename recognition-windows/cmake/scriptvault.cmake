@@ -52,6 +52,18 @@ if(BUILD_TESTS)
     LIBS scriptvault_core native_test_support)
   target_include_directories(scriptvault_tests PRIVATE ${NATIVE_TEST_SRC})
 
+  # The same tests under valgrind's memory check in the plain linux build: no read of memory nothing wrote.
+  if(NOT WIN32 AND NOT SANITIZE)
+    find_program(PROJECT_VALGRIND valgrind)
+    if(PROJECT_VALGRIND)
+      add_test(NAME scriptvault_tests_memcheck
+        COMMAND ${PROJECT_VALGRIND} --tool=memcheck --error-exitcode=99 --track-origins=yes
+          $<TARGET_FILE:scriptvault_tests> --gtest_brief=1)
+      set_tests_properties(scriptvault_tests_memcheck PROPERTIES TIMEOUT 300
+        FAIL_REGULAR_EXPRESSION "uninitialised value;Invalid read;Invalid write")
+    endif()
+  endif()
+
   project_add_junit(junit_scriptvault
     CLASSES "com\\.zunth\\.recognition\\.windows\\.lua\\..*Test"
     LIBRARIES scriptvault=scriptvault

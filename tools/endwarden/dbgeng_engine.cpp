@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "dump_summary.h"
 #include "win32_handles.h"
@@ -153,13 +154,14 @@ ExitCode RunMinidumpSummary(const std::u16string& dumpPath) {
     }
     DebugEngine table = kDbgEng;
     table.self = &engine;
-    std::string out;
-    const ExitCode result = SummarizeDump(table, dumpPath, out);
-    if (!out.empty()) {
-        DWORD written = 0;
-        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), out.data(), static_cast<DWORD>(out.size()), &written, nullptr);
-    }
-    return result;
+    // Each line goes straight to the handle (no buffer of ours), so what was printed stays when the engine
+    // fails or hangs later.
+    const SummaryOutput out{GetStdHandle(STD_OUTPUT_HANDLE), [](void* handle, std::string_view text) {
+                                DWORD written = 0;
+                                WriteFile(static_cast<HANDLE>(handle), text.data(), static_cast<DWORD>(text.size()),
+                                          &written, nullptr);
+                            }};
+    return SummarizeDump(table, dumpPath, out);
 }
 
 }  // namespace endwarden

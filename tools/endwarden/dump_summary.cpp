@@ -40,9 +40,18 @@ void appendf(std::string& out, const char* format, Args... args) {
     if (n > 0) out.append(line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1);
 }
 
+template <class... Args>
+void printLine(const SummaryOutput& out, const char* format, Args... args) {
+    std::string line;
+    appendf(line, format, args...);
+    if (!line.empty()) out.write(out.self, line);
+}
+
+void printText(const SummaryOutput& out, std::string_view text) { out.write(out.self, text); }
+
 // Prints "<prefix><module>+0x<offset>" for an address inside an acceptable module; the name, or nothing.
 std::optional<std::string> DescribeAddress(const DebugEngine& e, uint64_t address, const char* prefix,
-                                           std::string& out) {
+                                           const SummaryOutput& out) {
     uint32_t index = 0;
     uint64_t base = 0;
     if (failed(e.getModuleByOffset(e.self, address, 0, &index, &base))) {
@@ -58,11 +67,11 @@ std::optional<std::string> DescribeAddress(const DebugEngine& e, uint64_t addres
     if (!name) {
         return std::nullopt;
     }
-    appendf(out, "%s%s+0x%" PRIX64 "\n", prefix, name->c_str(), address - base);
+    printLine(out, "%s%s+0x%" PRIX64 "\n", prefix, name->c_str(), address - base);
     return name;
 }
 
-void printFaultVersion(const DebugEngine& e, uint64_t address, std::string& out) {
+void printFaultVersion(const DebugEngine& e, uint64_t address, const SummaryOutput& out) {
     uint32_t index = 0;
     uint64_t base = 0;
     if (failed(e.getModuleByOffset(e.self, address, 0, &index, &base))) {
@@ -73,10 +82,10 @@ void printFaultVersion(const DebugEngine& e, uint64_t address, std::string& out)
     if (failed(e.getModuleVersionInformation(e.self, index, base, "\\", info, kFixedFileInfoSize, &infoSize))) {
         return;
     }
-    if (auto line = FormatFileVersion(info)) out += *line;
+    if (auto line = FormatFileVersion(info)) printText(out, *line);
 }
 
-void printFrames(const DebugEngine& e, std::string& out) {
+void printFrames(const DebugEngine& e, const SummaryOutput& out) {
     if (failed(e.execute(e.self, kOutputIgnore, ".ecxr", kExecuteNotLogged))) {
         return;
     }
@@ -86,7 +95,7 @@ void printFrames(const DebugEngine& e, std::string& out) {
         return;
     }
     for (uint32_t i = 0; i < filled && i < kMaxFrames; ++i) {
-        if (!DescribeAddress(e, offsets[i], "frame=", out)) out += "frame=unknown\n";
+        if (!DescribeAddress(e, offsets[i], "frame=", out)) printText(out, "frame=unknown\n");
     }
 }
 
@@ -96,7 +105,7 @@ uint32_t systemId(EngineResult setResult, EngineResult (*read)(void*, uint32_t*)
     return id;
 }
 
-ExitCode summarizeOpened(const DebugEngine& e, const std::u16string& dumpPath, std::string& out) {
+ExitCode summarizeOpened(const DebugEngine& e, const std::u16string& dumpPath, const SummaryOutput& out) {
     if (failed(e.addEngineOptions(e.self, kEngineOptions)) || failed(e.setSymbolPath(e.self, "")) ||
         failed(e.setImagePath(e.self, "")) || failed(e.openDumpFileWide(e.self, dumpPath.c_str())) ||
         failed(e.waitForEvent(e.self, 0, kWaitTimeoutMs))) {
@@ -112,9 +121,9 @@ ExitCode summarizeOpened(const DebugEngine& e, const std::u16string& dumpPath, s
     const uint32_t tid = systemId(e.setCurrentThreadId(e.self, threadId), e.getCurrentThreadSystemId, e.self);
     const ExceptionEvent exception = readException(extra);
 
-    appendf(out, "pid=%" PRIu32 "\nthread=%" PRIu32 "\nexception=0x%08" PRIX32 "\n", pid, tid, exception.code);
+    printLine(out, "pid=%" PRIu32 "\nthread=%" PRIu32 "\nexception=0x%08" PRIX32 "\n", pid, tid, exception.code);
     if (exception.code == 0xC0000409u && exception.numberParameters >= 1) {
-        appendf(out, "fast_fail_subcode=0x%" PRIX64 "\n", exception.firstParameter);
+        printLine(out, "fast_fail_subcode=0x%" PRIX64 "\n", exception.firstParameter);
     }
     if (DescribeAddress(e, exception.address, "fault=", out)) {
         printFaultVersion(e, exception.address, out);
@@ -147,7 +156,7 @@ std::optional<std::string> FormatFileVersion(const unsigned char (&fixedInfo)[kF
     return line;
 }
 
-ExitCode SummarizeDump(const DebugEngine& e, const std::u16string& dumpPath, std::string& out) {
+ExitCode SummarizeDump(const DebugEngine& e, const std::u16string& dumpPath, const SummaryOutput& out) {
     // Each interface obtained is released on the way out, system objects first and the client last.
     struct Held {
         const DebugEngine& e;

@@ -65,8 +65,15 @@ std::optional<std::string> AcceptModuleName(std::string_view imageName);
 // "fault_version=a.b.c.d\n" from the 52-byte fixed version block; nothing without its signature 0xFEEF04BD.
 std::optional<std::string> FormatFileVersion(const unsigned char (&fixedInfo)[kFixedFileInfoSize]);
 
-// Runs the summary of one dump and appends its lines to `out`; the result is the program's exit code.
-// Nothing is appended unless the first three lines can be.
-ExitCode SummarizeDump(const DebugEngine& engine, const std::u16string& dumpPath, std::string& out);
+// Where the summary's lines go, each one as soon as it is known: the program writes them to its standard
+// output at once, so a later failure of the engine still leaves the lines before it.
+struct SummaryOutput {
+    void* self;
+    void (*write)(void* self, std::string_view text);
+};
+
+// Runs the summary of one dump and writes its lines to `out`; the result is the program's exit code.
+// Nothing is written unless the first three lines can be; those three come in one piece.
+ExitCode SummarizeDump(const DebugEngine& engine, const std::u16string& dumpPath, const SummaryOutput& out);
 
 }  // namespace endwarden

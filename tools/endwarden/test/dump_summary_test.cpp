@@ -163,6 +163,27 @@ std::vector<std::string> releasesIn(const std::vector<std::string>& calls) {
     return r;
 }
 
+// Collects the written lines in `text`; with `log`, also marks each write among the engine's calls.
+struct Collected {
+    std::string text;
+    std::vector<std::string>* log = nullptr;
+
+    SummaryOutput output() {
+        return SummaryOutput{this, [](void* self, std::string_view piece) {
+                                 Collected& c = *static_cast<Collected*>(self);
+                                 c.text.append(piece);
+                                 if (c.log) c.log->push_back("> " + std::string(piece));
+                             }};
+    }
+};
+
+ExitCode summarize(ScriptedEngine& engine, const std::u16string& path, std::string& out) {
+    Collected c;
+    const ExitCode code = SummarizeDump(engine.table(), path, c.output());
+    out += c.text;
+    return code;
+}
+
 struct Summary : ::testing::Test {
     ScriptedEngine engine;
     std::string out;
@@ -175,7 +196,7 @@ struct Summary : ::testing::Test {
         };
         engine.frames = {0x7FF610001A30ull, 0x1234, 0x7FFA00000010ull};
     }
-    ExitCode run() { return SummarizeDump(engine.table(), u"C:\\dumps\\a.dmp", out); }
+    ExitCode run() { return summarize(engine, u"C:\\dumps\\a.dmp", out); }
 };
 
 const std::vector<std::string> kAllReleases = {"releaseSystemObjects", "releaseSymbols", "releaseControl",
@@ -200,6 +221,25 @@ TEST_F(Summary, PrintsTheLinesFromTheEngineCallsInOrder) {
         "getModuleByOffset(0)", "getModuleImageName(260)",
         "releaseSystemObjects", "releaseSymbols", "releaseControl", "releaseClient"};
     EXPECT_EQ(engine.calls, expected);
+}
+
+TEST_F(Summary, EachLineIsWrittenBeforeTheNextEngineCall) {
+    Collected c;
+    c.log = &engine.calls;
+    ASSERT_EQ(SummarizeDump(engine.table(), u"C:\\dumps\\a.dmp", c.output()), ExitCode::Ok);
+    const std::vector<std::string> expected = {
+        "getCurrentThreadSystemId", "> pid=4242\nthread=77\nexception=0xC0000005\n",
+        "getModuleByOffset(0)", "getModuleImageName(260)", "> fault=card_core.dll+0x1A30\n",
+        "getModuleByOffset(0)", "getModuleVersionInformation(\"\\\",52)", "> fault_version=1.2.3.4\n",
+        "execute(3,\".ecxr\",2)", "getStackTrace(24)",
+        "getModuleByOffset(0)", "getModuleImageName(260)", "> frame=card_core.dll+0x1A30\n",
+        "getModuleByOffset(0)", "> frame=unknown\n",
+        "getModuleByOffset(0)", "getModuleImageName(260)", "> frame=KERNELBASE.dll+0x10\n",
+        "releaseSystemObjects"};
+    const auto from = std::find(engine.calls.begin(), engine.calls.end(), expected.front());
+    ASSERT_NE(from, engine.calls.end());
+    EXPECT_EQ(std::vector<std::string>(from, from + std::min<std::ptrdiff_t>(expected.size(), engine.calls.end() - from)),
+              expected);
 }
 
 TEST_F(Summary, FastFailLineOnlyForFailFastWithAParameter) {
@@ -329,7 +369,7 @@ TEST_F(Summary, EveryFailingCallEndsAsItsCodeAndReleasesWhatWasObtained) {
         e.frames = engine.frames;
         e.failing = {c.failing};
         std::string text;
-        EXPECT_EQ(SummarizeDump(e.table(), u"C:\\a.dmp", text), c.code);
+        EXPECT_EQ(summarize(e, u"C:\\a.dmp", text), c.code);
         EXPECT_EQ(text, c.output);
         const std::vector<std::string> released = releasesIn(e.calls);
         EXPECT_EQ(released, c.released);

@@ -9,12 +9,17 @@
 #include <stdexcept>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "capture_platform.h"
 #include "glassgrab/errors.h"
 #include "glassgrab/session.h"
 #include "glassgrab/window_id.h"
 #include "glassgrab/window_list.h"
 #include "jni_support.h"
+#include "process_exit.h"
 
 using glassgrab::Platform;
 using Session = glassgrab::CaptureSessionState<Platform>;
@@ -26,9 +31,10 @@ constexpr const char* kWindowInfoCtor = "(Ljava/lang/String;Ljava/lang/String;Lj
 constexpr const char* kFrameClass = "com/zunth/recognition/windows/capture/WindowsNativeFrame";
 constexpr const char* kFrameCtor = "(III[BJJ)V";
 
+// Sessions still open when the library goes: closed at an unload, left to the system at process exit.
 jni::Registry<Session>& captureSessions() {
-    static jni::Registry<Session> registry;
-    return registry;
+    static process_exit::UnloadOwned<jni::Registry<Session>> registry;
+    return registry.get();
 }
 
 void fail(JNIEnv* env, const std::string& message) { jni::throwIllegalState(env, message.c_str()); }
@@ -177,6 +183,13 @@ struct Unsupported {
 }  // namespace
 
 extern "C" {
+
+#ifdef _WIN32
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_DETACH) process_exit::OnProcessDetach(reserved);
+    return TRUE;
+}
+#endif
 
 JNIEXPORT jboolean JNICALL
 Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_isSupported(JNIEnv* env, jclass) {

@@ -10,7 +10,12 @@
 #include <stdexcept>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "jni_support.h"
+#include "process_exit.h"
 #include "reelwriter/mf_error.h"
 #include "reelwriter/video_session.h"
 
@@ -23,8 +28,9 @@ constexpr const char* kPathAccessFailed = "MF_VIDEO_ERROR stage=create reason=pa
 constexpr const char* kInvalidHandle = "MF_VIDEO_ERROR stage=session_lookup reason=invalid_handle";
 constexpr const char* kNativeException = "MF_VIDEO_ERROR stage=unknown reason=native_exception";
 
-// Sessions still registered when the library is unloaded die with it, unfinalized.
-jni::Registry<VideoSession> videoSessions;
+// Sessions still registered when the library is unloaded die with it, unfinalized; at process exit they are
+// left to the system.
+process_exit::UnloadOwned<jni::Registry<VideoSession>> videoSessions;
 
 // Platform failures by their stage and HRESULT, every other error by its own text.
 struct RecorderFailures {
@@ -48,7 +54,7 @@ std::u16string outputPathToWide(JNIEnv* env, jstring outputPath) {
 }
 
 std::shared_ptr<VideoSession> lookupVideoSession(jlong handle) {
-    std::shared_ptr<VideoSession> session = videoSessions.find(handle);
+    std::shared_ptr<VideoSession> session = videoSessions.get().find(handle);
     if (!session) {
         throw std::runtime_error(kInvalidHandle);
     }
@@ -81,13 +87,20 @@ private:
 
 extern "C" {
 
+#ifdef _WIN32
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_DETACH) process_exit::OnProcessDetach(reserved);
+    return TRUE;
+}
+#endif
+
 JNIEXPORT jlong JNICALL Java_com_zunth_recognition_windows_video_WindowsMediaFoundationVideoBridge_nativeCreate(
     JNIEnv* env, jclass, jstring outputPath, jint width, jint height, jint fps, jint bitrate) {
     return jni::guarded(env, RecorderFailures{}, jlong{0}, [&]() -> jlong {
         auto session = std::make_shared<VideoSession>(outputPathToWide(env, outputPath), static_cast<uint32_t>(width),
                                                       static_cast<uint32_t>(height), static_cast<uint32_t>(fps),
                                                       static_cast<uint32_t>(bitrate));
-        return videoSessions.insert(std::move(session));
+        return videoSessions.get().insert(std::move(session));
     });
 }
 
@@ -108,7 +121,7 @@ JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_video_WindowsMediaFoun
 JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_video_WindowsMediaFoundationVideoBridge_nativeRelease(
     JNIEnv* env, jclass, jlong handle) {
     // The session ends here unless a write or finalize on another thread still holds it; then it ends there.
-    jni::guarded(env, RecorderFailures{}, [&] { videoSessions.erase(handle).reset(); });
+    jni::guarded(env, RecorderFailures{}, [&] { videoSessions.get().erase(handle).reset(); });
 }
 
 }  // extern "C"

@@ -78,6 +78,19 @@ bool IsBlankTitle(const std::u16string& title) {
     return true;
 }
 
+std::u16string ReplaceUnpairedSurrogates(std::u16string text) {
+    const auto isHigh = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+    const auto isLow = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (isHigh(text[i]) && i + 1 < text.size() && isLow(text[i + 1])) {
+            ++i;  // a pair: both units stay
+        } else if (isHigh(text[i]) || isLow(text[i])) {
+            text[i] = u'\uFFFD';
+        }
+    }
+    return text;
+}
+
 std::u16string ExecutableNameFromPath(const std::u16string& path) {
     const size_t cut = path.find_last_of(u"\\/");
     return cut == std::u16string::npos ? path : path.substr(cut + 1);

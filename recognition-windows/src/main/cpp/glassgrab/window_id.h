@@ -17,6 +17,10 @@ uint64_t ParseWindowIdValue(const std::string& id);
 bool IsBlankTitle(const std::u16string& title);
 bool IsWindowsWhiteSpace(char16_t unit);
 
+// The text with every unpaired surrogate replaced by U+FFFD, as a conversion to UTF-8 would give it; pairs
+// stay whole.
+std::u16string ReplaceUnpairedSurrogates(std::u16string text);
+
 // The part of an executable path after its last '\' or '/'.
 std::u16string ExecutableNameFromPath(const std::u16string& path);
 

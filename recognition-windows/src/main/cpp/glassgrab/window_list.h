@@ -44,8 +44,9 @@ void EnumCaptureWindowsProc(W& windows, typename W::Handle window, std::vector<W
 
     WindowRecord record;
     record.windowId = FormatWindowId(windows.handleValue(window));
-    record.title = std::move(title);
-    record.processName = windows.processImageName(window);
+    // Java gets these as UTF-16: a unit no character can be made of arrives as U+FFFD.
+    record.title = ReplaceUnpairedSurrogates(std::move(title));
+    record.processName = ReplaceUnpairedSurrogates(windows.processImageName(window));
     record.left = r.left;
     record.top = r.top;
     record.width = static_cast<int32_t>(width);

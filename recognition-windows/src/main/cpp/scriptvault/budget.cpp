@@ -52,6 +52,7 @@ int endHostCall(lua_State* L, int status, int base) {
     return LUA_ERRRUN;
 }
 
-bool budgetExhausted(lua_State* L) { return load(L).exhausted != 0 && lua_gethook(L) == instructionLimitHook; }
+// The extra space holds a budget only once the hook is ours: a state that never had one was never written.
+bool budgetExhausted(lua_State* L) { return lua_gethook(L) == instructionLimitHook && load(L).exhausted != 0; }
 
 }  // namespace scriptvault

@@ -1,5 +1,6 @@
 #include "scriptvault/native_table.h"
 
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -65,6 +66,22 @@ float regionField(lua_State* L, const char* name) {
     return value;
 }
 
+// The keywords are the entries 1, 2, ... up to the first nil. Lua's length may be any border of the table, and
+// a sparse one far beyond what the script put there would cost the host an array of that size. False when the
+// count leaves the range of a Java array.
+bool countKeywords(lua_State* L, jint& count) {
+    lua_Integer n = 0;
+    while (lua_rawgeti(L, 1, n + 1) != LUA_TNIL) {
+        lua_pop(L, 1);
+        if (++n > INT32_MAX) {
+            return false;
+        }
+    }
+    lua_pop(L, 1);
+    count = static_cast<jint>(n);
+    return true;
+}
+
 // Fills the keyword array; false when a Java string could not be made.
 bool fillKeywords(lua_State* L, JNIEnv* env, jobjectArray keywords, jint count) {
     for (jint i = 1; i <= count; ++i) {
@@ -97,7 +114,11 @@ int nativePerformOcr(lua_State* L) {
         lua_pushboolean(L, 0);  // JNI allows no call now; the pending exception stays for the host
         return 1;
     }
-    const jint count = lua_istable(L, 1) ? static_cast<jint>(lua_rawlen(L, 1)) : 0;
+    jint count = 0;
+    if (lua_istable(L, 1) && !countKeywords(L, count)) {
+        lua_pushboolean(L, 0);
+        return 1;
+    }
     // The region is read before any Java object exists: its fields may run __index metamethods, which can
     // raise (the budget among them) and would otherwise leave local references behind.
     const bool hasRegion = lua_istable(L, 2);

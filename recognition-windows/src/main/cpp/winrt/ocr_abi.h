@@ -73,12 +73,23 @@ struct IOcrResult : IInspectable {
     virtual HRESULT STDMETHODCALLTYPE get_Text(HSTRING* value) = 0;             // 8
 };
 
-// IAsyncOperation<OcrResult>: called only through the pointer RecognizeAsync returns, so its
-// signature-derived IID is never needed; the wait goes through IAsyncInfo.
+struct IOcrResultOperation;
+
+// AsyncOperationCompletedHandler<OcrResult>, which we implement: the system asks for it by the id derived
+// from its type signature (kOcrResultCompletedHandlerSignature, see winrt/parameterized_iid.h).
+struct IOcrResultCompletedHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(IOcrResultOperation* operation, AsyncStatus status) = 0;  // 3
+};
+inline constexpr const char* kOcrResultCompletedHandlerSignature =
+    "pinterface({fcdcf02c-e5d8-4478-915a-4d90b74b83a5};"
+    "rc(Windows.Media.Ocr.OcrResult;{9bd235b2-175b-3d6a-92e2-388c206e2f63}))";
+
+// IAsyncOperation<OcrResult>: called only through the pointer RecognizeAsync returns, so its own
+// signature-derived IID is never needed.
 struct IOcrResultOperation : IInspectable {
-    virtual HRESULT STDMETHODCALLTYPE put_Completed(IUnknown* handler) = 0;   // 6
-    virtual HRESULT STDMETHODCALLTYPE get_Completed(IUnknown** handler) = 0;  // 7
-    virtual HRESULT STDMETHODCALLTYPE GetResults(IOcrResult** result) = 0;    // 8
+    virtual HRESULT STDMETHODCALLTYPE put_Completed(IOcrResultCompletedHandler* handler) = 0;   // 6
+    virtual HRESULT STDMETHODCALLTYPE get_Completed(IOcrResultCompletedHandler** handler) = 0;  // 7
+    virtual HRESULT STDMETHODCALLTYPE GetResults(IOcrResult** result) = 0;                      // 8
 };
 
 struct IAsyncInfo : IInspectable {

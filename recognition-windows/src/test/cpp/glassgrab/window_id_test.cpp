@@ -102,6 +102,28 @@ TEST(WindowTitle, BlankMeansEveryUnitIsWindowsWhiteSpace) {
     }
 }
 
+TEST(WindowTitle, UnpairedSurrogatesBecomeTheReplacementCharacter) {
+    struct Case {
+        const char* what;
+        std::u16string in;
+        std::u16string out;
+    } cases[] = {
+        {"plain", u"Table 1", u"Table 1"},
+        {"pair kept", u"a\U0001F0A1b", u"a\U0001F0A1b"},
+        {"two pairs", u"\U0001F600\U0001F601", u"\U0001F600\U0001F601"},
+        {"lone high in the middle", u"a\xD83D" u"b", u"a\uFFFDb"},
+        {"lone high at the end", u"a\xD83D", u"a\xFFFD"},
+        {"lone low", u"\xDE00" u"a", u"\uFFFDa"},
+        {"low before high", u"\xDE00\xD83D", u"\xFFFD\xFFFD"},
+        {"two highs then a low", u"\xD83D\xD83D\xDE00", u"\xFFFD\U0001F600"},
+        {"empty", u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ReplaceUnpairedSurrogates(c.in), c.out);
+    }
+}
+
 TEST(WindowTitle, ExecutableNameIsAfterTheLastSeparator) {
     EXPECT_EQ(u"game.exe", ExecutableNameFromPath(u"C:\\Program Files\\Game\\game.exe"));
     EXPECT_EQ(u"game.exe", ExecutableNameFromPath(u"C:/Program Files/Game/game.exe"));

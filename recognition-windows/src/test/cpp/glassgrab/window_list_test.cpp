@@ -42,10 +42,13 @@ TEST(WindowList, OnlyQualifyingWindowsAreListedInSystemOrder) {
     minimised.rect = {-32000, -32000, -31840, -31972};
     minimised.processName = u"";
     add(minimised);
+    auto broken = window(0x37, u"half \xD83C pair");
+    broken.processName = u"C:\\x\\odd\xDC00.exe";
+    add(broken);
 
     fakecap::FakePlatform::Windows windows;
     const std::vector<WindowRecord> records = EnumerateCaptureWindows(windows);
-    ASSERT_EQ(2u, records.size());
+    ASSERT_EQ(3u, records.size());
     EXPECT_EQ("hwnd:30", records[0].windowId);
     EXPECT_EQ(u"third", records[0].title);
     EXPECT_EQ(u"client.exe", records[0].processName);
@@ -59,6 +62,8 @@ TEST(WindowList, OnlyQualifyingWindowsAreListedInSystemOrder) {
     EXPECT_EQ(u"", records[1].processName);
     EXPECT_EQ(-32000, records[1].left);
     EXPECT_EQ(160, records[1].width);
+    EXPECT_EQ(u"half \uFFFD pair", records[2].title);
+    EXPECT_EQ(u"odd\uFFFD.exe", records[2].processName);
     bench().reset();
 }
 

@@ -2,6 +2,7 @@
 // where the JVM refuses memory, which a real JVM cannot be made to take on demand.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "fake_jni.h"
@@ -150,6 +151,9 @@ struct AllocationFailure {
     int stringFrom;
     const char* script;
 };
+
+// Printed by name: the default printer would dump the record's bytes, padding included.
+void PrintTo(const AllocationFailure& c, std::ostream* os) { *os << c.what; }
 
 class CallbackAllocationFailure : public Callbacks, public ::testing::WithParamInterface<AllocationFailure> {};
 

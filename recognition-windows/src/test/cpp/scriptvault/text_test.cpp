@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace scriptvault {
@@ -12,6 +13,9 @@ struct TextCase {
     std::string in;
     std::string out;
 };
+
+// Printed by name: the default printer would dump the strings' object bytes, unused buffer space included.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.what; }
 
 class ModifiedUtf8 : public ::testing::TestWithParam<TextCase> {};
 

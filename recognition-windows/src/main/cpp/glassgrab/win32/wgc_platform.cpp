@@ -1,9 +1,8 @@
 #include "wgc_platform.h"
 
-#include <objidl.h>
-
-#include <atomic>
 #include <utility>
+
+#include "winrt/agile_object.h"
 
 namespace wgc {
 
@@ -13,29 +12,14 @@ using winrt_lite::raise;
 
 namespace {
 
-// An event handler of our own: answers IUnknown, its delegate IID and IAgileObject (the pool is
-// free-threaded, so it is called on any thread), with an atomic reference count.
+// An event handler of our own; the pool is free-threaded, so it is called on any thread.
 template <class Interface, class Sender>
-class Delegate final : public Interface {
+class Delegate final : public winrt_lite::AgileObject<Delegate<Interface, Sender>, Interface> {
 public:
     explicit Delegate(std::function<void(Sender*)> fn) : fn_(std::move(fn)) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (out == nullptr) return E_POINTER;
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(Interface) || iid == __uuidof(IAgileObject)) {
-            *out = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
+    static const GUID& InterfaceId() { return __uuidof(Interface); }
+
     HRESULT STDMETHODCALLTYPE Invoke(Sender* sender, IInspectable*) override {
         try {
             fn_(sender);
@@ -47,7 +31,6 @@ public:
 
 private:
     std::function<void(Sender*)> fn_;
-    std::atomic<ULONG> refs_{1};
 };
 
 template <class Interface, class Sender>

@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#include "win32/owners.h"
+#include "winrt/agile_object.h"
+#include "winrt/parameterized_iid.h"
+
 namespace glyphreader {
 
 namespace abi = winrt_lite::ocr;
@@ -12,7 +16,35 @@ using winrt_lite::HString;
 
 namespace {
 thread_local bool apartmentEntered = false;
+
+const GUID& completedHandlerId() {
+    static const GUID id =
+        winrt_lite::ToWindowsGuid(winrt_lite::ParameterizedInterfaceId(abi::kOcrResultCompletedHandlerSignature));
+    return id;
 }
+
+// The operation's completion handler: sets an event the caller waits on. The system calls it on a thread of
+// its own; the event lives as long as the last reference.
+class CompletionEvent final : public winrt_lite::AgileObject<CompletionEvent, abi::IOcrResultCompletedHandler> {
+public:
+    CompletionEvent() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        if (!event_) winrt_lite::raise(HRESULT_FROM_WIN32(GetLastError()));
+    }
+
+    static const GUID& InterfaceId() { return completedHandlerId(); }
+
+    HRESULT STDMETHODCALLTYPE Invoke(abi::IOcrResultOperation*, abi::AsyncStatus) override {
+        SetEvent(event_.get());
+        return S_OK;
+    }
+
+    HANDLE event() const { return event_.get(); }
+
+private:
+    win32::ScopedHandle event_;
+};
+
+}  // namespace
 
 void WindowsOcrEngine::EnsureThreadApartment() {
     if (apartmentEntered) return;
@@ -76,13 +108,14 @@ std::optional<std::u16string> WindowsOcrEngine::Recognize(const Ocr& engine, con
     ComPtr<abi::IOcrResultOperation> operation;
     check(engine->RecognizeAsync(bitmap.bitmap.get(), operation.put()));
     auto info = as<abi::IAsyncInfo>(operation);
-    abi::AsyncStatus status = abi::AsyncStatus::Started;
-    // Polling the status needs no completion handler (whose interface id derives from its signature).
-    for (;;) {
-        check(info->get_Status(&status));
-        if (status != abi::AsyncStatus::Started) break;
-        Sleep(1);
+    // An operation already finished calls the handler at once, from put_Completed.
+    auto completion = ComPtr<CompletionEvent>::attach(new CompletionEvent);
+    check(operation->put_Completed(completion.get()));
+    if (WaitForSingleObject(completion->event(), INFINITE) != WAIT_OBJECT_0) {
+        winrt_lite::raise(HRESULT_FROM_WIN32(GetLastError()));
     }
+    abi::AsyncStatus status = abi::AsyncStatus::Started;
+    check(info->get_Status(&status));
     if (status == abi::AsyncStatus::Error) {
         HRESULT code = E_FAIL;
         check(info->get_ErrorCode(&code));

@@ -39,8 +39,12 @@ void buildSpecialAreaRegions(ActiveRegionSession& s, std::vector<RegionRecord>& 
     const std::vector<uint8_t>& flags = handMode ? s.cellLightGrey : s.cellWhite;
     const size_t cells = static_cast<size_t>(std::max(s.gridColumns, 0)) * static_cast<size_t>(std::max(s.gridRows, 0));
     // The sample points and marks come from the same lay-out as the flags; checked so no read runs past them.
+    // The prefix tables must fit it too: an update that failed before rebuilding them leaves those of another
+    // lay-out, whose counts would be zero and the scores unbounded.
+    const size_t entries = cells + static_cast<size_t>(std::max(s.gridRows, 0));
     if (cells == 0 || flags.size() != cells || s.cellX.size() != cells || s.cellY.size() != cells ||
-        s.cellVisitMark.size() != cells) {
+        s.cellVisitMark.size() != cells || s.nonExcludedPrefix.size() != entries ||
+        s.specialPrefix.size() != entries) {
         return;
     }
     const int32_t columns = s.gridColumns;

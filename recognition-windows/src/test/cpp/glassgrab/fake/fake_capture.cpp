@@ -167,6 +167,7 @@ void FakePlatform::Capture::closePool() {
 }
 void FakePlatform::Capture::closeSession() {
     source->sessionClosed = true;
+    if (source->onCloseSession) source->onCloseSession();
     failIfScripted("capture_session_close");
 }
 void FakePlatform::Capture::recreatePool(glassgrab::Size size) {

@@ -83,6 +83,7 @@ public:
     Size poolSize;
     std::atomic<bool> started{false}, poolClosed{false}, sessionClosed{false}, released{false};
     std::atomic<int> recreates{0};
+    std::function<void()> onCloseSession;  // run by the session close, when set
 
     // Puts a frame into the pool and raises FrameArrived on this thread.
     void deliver(FrameRef frame);

@@ -97,12 +97,17 @@ TEST(WgcUnderWine, ApartmentRefusalOnASingleThreadedThread) {
     Dll dll;
     auto isSupported = dll.get<jboolean (*)(JNIEnv*, jclass)>("isSupported");
     auto open = dll.get<jlong (*)(JNIEnv*, jclass, jstring)>("open");
+    auto listWindows = dll.get<jobjectArray (*)(JNIEnv*, jclass)>("listWindows");
     std::thread sta([&] {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         fakejni::Env env;
         EXPECT_EQ(JNI_FALSE, isSupported(env.env(), nullptr));
         EXPECT_EQ(0, open(env.env(), nullptr, env.utf8String("hwnd:1")));
         EXPECT_EQ("CAPTURE_START_FAILED: stage=open hresult=0x80010106", env.pendingMessage);
+        fakejni::Env listEnv;
+        EXPECT_EQ(nullptr, listWindows(listEnv.env(), nullptr));
+        EXPECT_EQ("java/lang/IllegalStateException", listEnv.pendingClass);
+        EXPECT_EQ("CAPTURE_START_FAILED: native window enumeration failed 0x80010106", listEnv.pendingMessage);
         CoUninitialize();
     });
     sta.join();

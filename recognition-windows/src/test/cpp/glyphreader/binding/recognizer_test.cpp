@@ -69,7 +69,10 @@ TEST_F(Recognizer, OnlyTheClampedCropReachesTheEngineAsBgra) {
     c.w = 50;  // moved, not cut: columns 0 to 49
     c.y = 15;
     c.h = 100;  // cut at the bottom: rows 15 to 19
+    int releasedBeforeRecognition = -1;
+    ocrBench().onRecognize = [&] { releasedBeforeRecognition = env.arrayElementReleases; };
     jstring result = run(c);
+    EXPECT_EQ(1, releasedBeforeRecognition) << "the pixels go back to Java before recognition starts";
     ASSERT_NE(nullptr, result);
     ASSERT_EQ(50, ocrBench().width);
     ASSERT_EQ(5, ocrBench().height);

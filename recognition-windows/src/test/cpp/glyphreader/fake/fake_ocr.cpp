@@ -16,6 +16,7 @@ void OcrBench::reset() {
     apartmentHresult = languageHresult = recognizeHresult = 0;
     noResult = false;
     text.reset();
+    onRecognize = nullptr;
     startIndex = 8;
     strideExtra = 16;
     capacityShortBy = 0;
@@ -61,6 +62,7 @@ FakeOcrEngine::Buffer FakeOcrEngine::Bitmap::lockForWrite() {
 }
 
 std::optional<std::u16string> FakeOcrEngine::Recognize(const Ocr&, const Bitmap& bitmap) {
+    if (ocrBench().onRecognize) ocrBench().onRecognize();
     std::lock_guard<std::mutex> lock(ocrBench().mutex);
     OcrBench& b = ocrBench();
     b.width = bitmap.width;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -28,6 +29,7 @@ struct OcrBench {
     // The last bitmap recognised, as w' x h' BGRA pixels (plane padding removed).
     int32_t width = 0, height = 0;
     std::vector<uint8_t> bgra;
+    std::function<void()> onRecognize;  // run as recognition starts, when set
 
     void reset();
 };

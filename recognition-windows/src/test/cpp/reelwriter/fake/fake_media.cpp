@@ -26,6 +26,7 @@ struct State {
     IMFMediaBuffer* keptBuffer = nullptr;
     bool holding = false;
     bool held = false;
+    std::function<void(const std::string&)> eventHook;
 };
 
 // Never destroyed: sessions still registered when the library unloads end after every static, and log.
@@ -89,8 +90,19 @@ void logEvent(const std::string& event) {
         return;
     }
     State& s = state();
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.events.push_back(event);
+        hook = s.eventHook;
+    }
+    if (hook) hook(event);
+}
+
+void onEvent(std::function<void(const std::string&)> hook) {
+    State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.events.push_back(event);
+    s.eventHook = std::move(hook);
 }
 
 std::vector<std::string> events() {

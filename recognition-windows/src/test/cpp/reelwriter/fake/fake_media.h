@@ -32,6 +32,8 @@ HRESULT enter(const char* call);
 // writer's "writer.<call>" entries, in the order they happened.
 void logEvent(const std::string& event);
 std::vector<std::string> events();
+// Runs for each logged event, after it is logged, until set again (reset() does not clear it).
+void onEvent(std::function<void(const std::string&)> hook);
 
 // Marks the calls the fake writer makes on what it was handed (Get*, Lock): neither counted nor failed.
 class ReadBack {

@@ -23,6 +23,13 @@ struct ClassifyFixture : ::testing::Test {
         layoutSampleGrid(s, frame.width, frame.height, frame.stride, 4);
         classifyCells(s, frame.data(), frame.width, frame.height, frame.stride, timeMs, config, exclusions, stats);
     }
+    // Cells made timer-active by hand, with their accumulated times.
+    void activate(const std::vector<std::pair<int32_t, double>>& cells) {
+        for (const auto& [cell, ms] : cells) {
+            s.cellTimerActive[cell] = 1;
+            s.cellAccumulatedMs[cell] = ms;
+        }
+    }
 };
 
 TEST_F(ClassifyFixture, WhiteThenHoldTimerSequence) {
@@ -75,6 +82,8 @@ TEST_F(ClassifyFixture, StaleCellsRestartOnlyAfterLeavingWhite) {
     config.shortStaleAfterMs = 3000;
     frame.white({0, 0, 1, 1});
     classify(1000);
+    classify(6000);
+    EXPECT_FALSE(stats.staleCheckNeeded) << "exactly the limit is not past it";
     classify(7000);
     ASSERT_TRUE(stats.staleCheckNeeded);
     markStaleCells(s, config);
@@ -100,12 +109,9 @@ TEST_F(ClassifyFixture, StalePassTakesLongCellsOfGroupsPastTheLimit) {
     config.staleAfterMs = 5000;
     config.shortStaleAfterMs = 3000;
     classify(1000);
-    // Row 0: cells 0, 1, 2 connected with 5100, 3100, 2000 ms; cell 15 alone with 4000 ms.
-    const std::vector<std::pair<int32_t, double>> active = {{0, 5100}, {1, 3100}, {2, 2000}, {15, 4000}};
-    for (const auto& [cell, ms] : active) {
-        s.cellTimerActive[cell] = 1;
-        s.cellAccumulatedMs[cell] = ms;
-    }
+    // Row 0: cells 0 to 3 connected with 5100, 3100, 2000 and exactly the short limit; cell 15 alone with
+    // 4000 ms, cell 8 alone with exactly the limit.
+    activate({{0, 5100}, {1, 3100}, {2, 2000}, {3, 3000}, {8, 5000}, {15, 4000}});
     markStaleCells(s, config);
     EXPECT_EQ(s.cellStale[0], 1);
     EXPECT_EQ(s.cellStale[1], 1);
@@ -114,6 +120,8 @@ TEST_F(ClassifyFixture, StalePassTakesLongCellsOfGroupsPastTheLimit) {
     EXPECT_DOUBLE_EQ(s.cellAccumulatedMs[2], 2000);
     EXPECT_EQ(s.cellStale[15], 0);
     EXPECT_EQ(s.cellTimerActive[15], 1);
+    EXPECT_EQ(s.cellStale[3], 0);
+    EXPECT_EQ(s.cellStale[8], 0);
 }
 
 TEST_F(ClassifyFixture, ExclusionMaskClearsCellsAndReleasesThemAsFresh) {
@@ -146,6 +154,16 @@ TEST_F(ClassifyFixture, ExclusionMaskClearsCellsAndReleasesThemAsFresh) {
     EXPECT_EQ(s.cellExcluded[0], 0);
     EXPECT_EQ(s.cellTimerActive[0], 1);
     EXPECT_DOUBLE_EQ(s.cellAccumulatedMs[0], 100);  // from 0, plus this update's elapsed time
+
+    // A box that moves, the count staying one, replaces the old mask.
+    exclusions = {{0, 0, 0.5, 0.5}};
+    classify(1850);
+    ASSERT_EQ(s.cellExcluded[0], 1);
+    exclusions = {{0.5, 0.5, 0.5, 0.5}};  // pixels 2..3 × 2..3
+    classify(1860);
+    EXPECT_EQ(s.exclusionRects, (std::vector<PixelRect>{{2, 2, 4, 4}}));
+    EXPECT_EQ(s.cellExcluded[0], 0);
+    EXPECT_EQ(s.cellExcluded[10], 1);
 
     // A box that converts to an empty rectangle excludes nothing.
     exclusions = {{0.5, 0, 0, 1}};

@@ -102,6 +102,16 @@ TEST(RawRegions, MinimumCellsAndSpecialCount) {
     const std::vector<RegionRecord> special = extractRawRegions(g.s, config);
     ASSERT_EQ(special.size(), 1u);
     EXPECT_EQ(special[0].specialCells, 1);
+    // A special cell between the samples' rows, inside the group's box but not under its samples, is not counted.
+    const size_t between = g.cell(51, 50);
+    const PixelRect& box = special[0].box;
+    ASSERT_TRUE(g.s.cellX[between] >= box.left && g.s.cellX[between] < box.right && g.s.cellY[between] >= box.top &&
+                g.s.cellY[between] < box.bottom);
+    ASSERT_NE(g.s.cellX[between], g.s.cellX[g.cell(50, 50)]);
+    g.s.cellSpecial[between] = 1;
+    g.finish();
+    config.minSpecialCells = 2;
+    EXPECT_TRUE(extractRawRegions(g.s, config).empty());
     config.minSpecialCells = -3;
     EXPECT_EQ(extractRawRegions(g.s, config).size(), 2u);
 }

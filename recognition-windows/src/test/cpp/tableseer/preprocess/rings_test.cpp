@@ -269,6 +269,22 @@ TEST(RingScan, AcceptedRingIsBoxedAndCounted) {
     EXPECT_EQ(d.innerHitCount, 0);
     EXPECT_EQ(d.outerHitCount, 0);
 
+    // The white probe is taken at exactly half the radius (8): a white band there meets every ray, bands a few
+    // units in or out meet none.
+    struct Band {
+        double at;
+        int32_t white;
+    } bands[] = {{8, 32}, {10.5, 0}, {5.5, 0}};
+    for (const Band& band : bands) {
+        SCOPED_TRACE(band.at);
+        for (size_t i = 0; i < g.cells(); ++i) {
+            g.s.cellWhite[i] = std::fabs(std::hypot(g.gx(i) - 50, g.gy(i) - 50) - band.at) <= 1.0;
+        }
+        auto probed = g.scan(kRed);
+        ASSERT_EQ(probed.matches.size(), 1u);
+        EXPECT_EQ(probed.matches[0].halfRadiusWhiteCount, band.white);
+    }
+
     // Excluded cells are no colour points: with a third of the ring excluded it fails the combined checks.
     for (size_t i = 0; i < g.cells(); ++i) {
         if (g.gx(i) > 58) g.s.cellExcluded[i] = 1;

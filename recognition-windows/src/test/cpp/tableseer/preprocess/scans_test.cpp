@@ -297,8 +297,11 @@ TEST(SpecialAreaScan, GroupsAreaOverlapAndSpecialFilter) {
     g.block(30, 31, 80, 81, [&](size_t i) { g.white(i); g.s.cellSpecial[i] = 1; });
     g.s.cellSpecial[g.at(10, 10)] = 1;
     g.s.cellSpecial[g.at(11, 11)] = 1;
-    g.prefixes();
+    g.s.cellSpecial[g.at(11, 9)] = 1;  // sample (20, 23): inside the block's box, outside its samples' tight box
     g.s.lastSpecialEnabled = false;
+    // Classified cells but no prefix tables yet, as an update leaves them that fails between the two.
+    EXPECT_TRUE(detectSpecialAreaRegions(g.s, 5, 99, kWhole, "zone", "normal").regions.empty());
+    g.prefixes();
 
     auto run = [&](NormalizedBox area, const char* kind, const char* regionKind) {
         return detectSpecialAreaRegions(g.s, 5, 99, area, kind, regionKind);

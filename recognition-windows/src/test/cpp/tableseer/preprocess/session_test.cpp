@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tableseer {
@@ -74,6 +75,37 @@ TEST(PreprocessSession, UpdateEchoesTheFrameAndCopiesSpecialSettings) {
     EXPECT_FALSE(s.lastSpecialEnabled);
     EXPECT_EQ(s.lastMinSpecialCells, 5);
     EXPECT_FALSE(s.lastFilterSpecialAreas);
+}
+
+TEST(PreprocessSession, ResetThenSameSizeStartsAtTrackOneWithoutElapsedTime) {
+    // A white square on black: one lasting region.
+    const int32_t w = 64, h = 64;
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 0);
+    for (int32_t y = 16; y < 48; ++y) {
+        for (int32_t x = 16; x < 48; ++x) {
+            for (int k = 0; k < 3; ++k) pixels[(static_cast<size_t>(y) * w + x) * 4 + k] = 255;
+        }
+    }
+    ActiveRegionSession s;
+    PreprocessUpdateConfig config;
+    config.specialEnabled = false;  // the square has no special colour
+    auto maxAccumulated = [&s] {
+        double m = 0;
+        for (double v : s.cellAccumulatedMs) m = std::max(m, v);
+        return m;
+    };
+    updateSession(s, pixels.data(), w, h, w * 4, 1, 1000, config, {});
+    updateSession(s, pixels.data(), w, h, w * 4, 2, 2000, config, {});
+    ASSERT_FALSE(s.tracks.empty());
+    ASSERT_EQ(maxAccumulated(), 1000);
+    s.nextTrackNumber = 5;  // as after tracks that came and went
+
+    resetSession(s);
+    updateSession(s, pixels.data(), w, h, w * 4, 3, 3000, config, {});
+    ASSERT_FALSE(s.tracks.empty());
+    EXPECT_EQ(s.tracks[0].id, "track-1");
+    EXPECT_EQ(maxAccumulated(), 0) << "no time elapses in the first update after a reset";
+    EXPECT_EQ(s.lastTimeMs, 3000);
 }
 
 TEST(PreprocessSession, SteadyClockDoesNotGoBack) {

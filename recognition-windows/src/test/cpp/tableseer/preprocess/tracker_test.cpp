@@ -96,6 +96,50 @@ TEST(Tracker, RingClaimsLabelInsteadOfReporting) {
     EXPECT_TRUE(t.g.s.tracks[0].label.empty());
 }
 
+TEST(Tracker, RingClaimingAReportedTrackHidesItsExitProbe) {
+    const PixelRect ring{140, 140, 160, 160};
+    const PixelRect piece{100, 100, 190, 200};
+    TrackerScenario unmatched;
+    unmatched.config.confirmHits = 1;
+    unmatched.run({
+        {"reported", {kBox}, {}, {"region-track-1 active 100,100,200,200 1"}, {"track-1 1 0"}},
+        {"gone, a ring over its anchor", {}, {{"red", ring}}, {}, {"track-1 0 1"}},
+        {"still labelled: no probe later either", {}, {}, {}, {"track-1 0 2"}},
+    });
+    EXPECT_EQ(unmatched.g.s.tracks[0].label, "red");
+    TrackerScenario fading;
+    fading.config.confirmHits = 1;
+    fading.run({
+        {"reported", {kBox}, {}, {"region-track-1 active 100,100,200,200 1"}, {"track-1 1 0"}},
+        {"a fading piece, a ring over its anchor", {piece}, {{"red", ring}}, {}, {"track-1 1 1"}, false},
+        {"still labelled: no probe later either", {piece}, {}, {}, {"track-1 1 2"}, false},
+    });
+    EXPECT_EQ(fading.g.s.tracks[0].label, "red");
+}
+
+TEST(Tracker, ExitProbePutOffByAFullCapComesLater) {
+    TrackerScenario t;
+    t.config.maxRegions = 1;
+    t.config.maxMisses = 1;
+    // Two reported tracks: the first ends in this update and its probe takes the only place.
+    ActiveRegionTrack ending;
+    ending.id = "track-1";
+    ending.box = ending.anchorBox = {500, 500, 600, 600};
+    ending.anchored = ending.regionReported = true;
+    ending.hits = 3;
+    ending.misses = 1;
+    ActiveRegionTrack waiting = ending;
+    waiting.id = "track-2";
+    waiting.box = waiting.anchorBox = kBox;
+    waiting.misses = 0;
+    t.g.s.tracks = {ending, waiting};
+    t.run({
+        {"the cap is full: the second probe waits", {}, {}, {"region-track-1 exit_probe 500,500,600,600 3"},
+         {"track-2 0 1"}},
+        {"and comes in the next update", {}, {}, {"region-track-2 exit_probe 100,100,200,200 0"}, {}},
+    });
+}
+
 TEST(Tracker, RingCentreOnEdgeDoesNotClaimButHalfCoverageDoes) {
     TrackerScenario t;
     t.config.confirmHits = 1;
@@ -123,6 +167,38 @@ TEST(Tracker, PiecesOfTheAnchor) {
         {"and again, without a probe", {piece}, {}, {}, {"track-1 2 2"}, false},
         {"until the misses run out", {piece}, {}, {}, {}, false},
     });
+    // A white density of the anchor exactly at denseScore counts as faded.
+    TrackerScenario limit;
+    limit.config.confirmHits = 1;
+    limit.run({{"reported", {kBox}, {}, {"region-track-1 active 100,100,200,200 1"}, {"track-1 1 0"}}});
+    limit.config.denseScore = 1.0;  // every cell is white: the anchor's density is exactly 1
+    limit.run({{"density at the limit: a miss with its probe", {piece}, {}, {"region-track-1 exit_probe 100,100,200,200 1"},
+                {"track-1 1 1"}}});
+}
+
+TEST(Tracker, PieceReportsTheCountsOfItsAnchor) {
+    TrackerScenario t;
+    t.config.confirmHits = 1;
+    t.run({{"reported", {kBox}, {}, {"region-track-1 active 100,100,200,200 1"}, {"track-1 1 0"}}});
+    // Special cells only where the anchor reaches beyond the piece.
+    for (size_t i = 0; i < t.g.s.cellX.size(); ++i) {
+        t.g.s.cellSpecial[i] = t.g.s.cellX[i] >= 190 && t.g.s.cellX[i] < 200 && t.g.s.cellY[i] >= 100 &&
+                               t.g.s.cellY[i] < 200;
+    }
+    t.g.finish();
+    RegionRecord piece;
+    piece.box = {100, 100, 190, 200};
+    piece.score = 0.9;
+    piece.nonExcludedCells = 1;
+    piece.specialCells = 0;
+    std::vector<RegionRecord> regions;
+    trackRegions(t.g.s, {piece}, {}, t.config, regions);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].box, kBox);
+    EXPECT_EQ(regions[0].nonExcludedCells, countNonExcludedCells(t.g.s, kBox));
+    EXPECT_GT(regions[0].specialCells, 0);
+    EXPECT_EQ(regions[0].specialCells, countSpecialCells(t.g.s, kBox));
+    EXPECT_EQ(regions[0].score, 1.0) << "the anchor's white density";
 }
 
 TEST(Tracker, SharedCapAndCut) {
@@ -166,7 +242,18 @@ TEST(Tracker, MatchingRules) {
         {"created", {kBox}, {}, {}, {"track-1 1 0"}},
         {"unstable unconfirmed match restarts the hits", {{100, 100, 160, 200}}, {}, {}, {"track-1 1 0"}},
         {"IoU exactly 0.3 still matches", {kWide}, {}, {}, {"track-1 1 0"}},
+        {"back to the first box", {kBox}, {}, {}, {"track-1 1 0"}},
+        {"an area change of exactly 0.3 is stable", {{100, 100, 170, 200}}, {}, {}, {"track-1 2 0"}},
     });
+    // Of two free tracks with the same IoU the later one takes the candidate.
+    TrackerScenario equal;
+    ActiveRegionTrack first;
+    first.id = "track-1";
+    first.box = kBox;
+    ActiveRegionTrack second = first;
+    second.id = "track-2";
+    equal.g.s.tracks = {first, second};
+    equal.run({{"equal IoU", {kBox}, {}, {}, {"track-2 1 0", "track-1 0 1"}}});
     // A candidate whose score equals denseScore is not dense.
     ActiveRegionSession& s = iou.g.s;
     std::vector<RegionRecord> regions;

@@ -144,6 +144,11 @@ TEST(TemplateSearch, FullAndEmptyPlacementsAreCountedButSkipped) {
     evaluated = 0;
     searchCandidate(m, c, {&wide}, out, evaluated);
     EXPECT_EQ(evaluated, 0);  // wider than the region: never placed
+
+    const GlyphTemplate tall = preparedOf(4, 11, std::vector<float>(44, 0.5f));
+    evaluated = 0;
+    searchCandidate(m, c, {&tall}, out, evaluated);
+    EXPECT_EQ(evaluated, 0);  // taller than the region: never placed
 }
 
 TEST(TemplateSearch, MarginByTemplateHeight) {

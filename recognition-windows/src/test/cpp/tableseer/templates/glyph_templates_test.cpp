@@ -71,11 +71,12 @@ TEST(GlyphTemplates, EntryTenIsTheMasterAndBothRulesGiveItBackAtItsOwnSize) {
     EXPECT_EQ(out, m);
 }
 
-TEST(GlyphTemplates, ReductionsKeepTheMastersMean) {
+TEST(GlyphTemplates, ReductionsKeepTheMastersMeanAndEnlargementsStayNearIt) {
     const double mean = meanOf(master());
     const auto& table = builtinGlyphTemplates();
-    for (size_t i = 0; i < 10; ++i) {
-        EXPECT_NEAR(meanOf(table[i].values), mean, 1e-6) << table[i].height;
+    ASSERT_EQ(table.size(), 15u);
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_NEAR(meanOf(table[i].values), mean, i < 10 ? 1e-6 : 0.0002) << table[i].height;
     }
 }
 

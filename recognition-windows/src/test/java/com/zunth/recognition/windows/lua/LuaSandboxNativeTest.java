@@ -117,6 +117,21 @@ class LuaSandboxNativeTest {
     }
 
     @Test
+    void performOcrCountsKeywordsUpToTheFirstNil() {
+        // Keys 1, 2, 4, ... 2^30: the length operator may answer 2^30, but only two keywords are there.
+        WindowsLuaJni.setInstructionHook(state, 1000);
+        WindowsLuaNativeApi.answerOcr(true);
+        assertTimeoutPreemptively(Duration.ofSeconds(1), () -> assertEquals("true", eval(state,
+                "local t, k = {}, 1 for i = 0, 30 do t[k] = 'w' .. i k = k * 2 end "
+                + "return tostring(native.perform_ocr(t))")));
+        assertEquals("true", eval(state, "return tostring(native.perform_ocr({'a', nil, 'c'}))"));
+        List<WindowsLuaNativeApi.OcrRequest> calls = WindowsLuaNativeApi.ocrRequests();
+        assertEquals(2, calls.size());
+        assertArrayEquals(new String[] {"w0", "w1"}, calls.get(0).keywords());
+        assertArrayEquals(new String[] {"a"}, calls.get(1).keywords());
+    }
+
+    @Test
     void performOcrCallbackExceptionBecomesAMiss() {
         WindowsLuaNativeApi.failOcr(new IllegalStateException("ocr down"));
         assertEquals("false", eval(state, "return tostring(native.perform_ocr({'x'}, {x = 1, y = 2, w = 3, h = 4}))"));
