@@ -12,6 +12,7 @@ add_library(setupwright_origin STATIC
   ${origin_dir}/origin_determine.cpp
   ${origin_dir}/origin_record.cpp)
 target_include_directories(setupwright_origin PUBLIC ${origin_dir} PRIVATE ${ORIGIN_GENERATED_DIR})
+target_link_libraries(setupwright_origin PUBLIC setup_common)
 if(WIN32)
   target_sources(setupwright_origin PRIVATE ${origin_dir}/origin_win32.cpp)
   target_link_libraries(setupwright_origin PUBLIC common_win32)
@@ -49,15 +50,17 @@ if(BUILD_TESTS)
     target_link_options(origin_probe PRIVATE -municode)
     project_add_wine_test(origin_signed_download
       COMMAND ${origin_test_dir}/origin_signed_download.sh $<TARGET_FILE:origin_probe>
-        ${CMAKE_CURRENT_BINARY_DIR}/origin_signed_download "${ORIGIN_FIRST_HOST}"
+        ${CMAKE_CURRENT_BINARY_DIR}/origin_signed_download "${ORIGIN_FIRST_HOST}" "${PRODUCT_DISPLAY_NAME}"
       TIMEOUT 120)
   else()
     # libFuzzer runs of the four parsers (clang, separate from this tree's compiler), bounded in time.
     find_program(ORIGIN_CLANGXX NAMES clang++-14 clang++)
     if(ORIGIN_CLANGXX AND NOT SANITIZE)
+      get_target_property(origin_common_includes setup_common INTERFACE_INCLUDE_DIRECTORIES)
+      string(REPLACE ";" ":" origin_common_includes "${origin_common_includes}")
       add_test(NAME origin_fuzz
         COMMAND ${origin_test_dir}/fuzz/origin_fuzz.sh ${ORIGIN_CLANGXX} ${origin_dir}
-          ${CMAKE_CURRENT_BINARY_DIR}/origin_fuzz 3)
+          ${CMAKE_CURRENT_BINARY_DIR}/origin_fuzz 3 "${origin_common_includes}")
       set_tests_properties(origin_fuzz PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "${PROJECT_FAIL_LINES}")
     endif()
   endif()

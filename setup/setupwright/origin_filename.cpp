@@ -1,6 +1,9 @@
 #include "origin_filename.h"
 
 #include <array>
+#include <string>
+
+#include "product.h"
 
 namespace setupwright {
 namespace {
@@ -8,8 +11,6 @@ namespace {
 constexpr size_t kMaxNameUnits = 255;
 constexpr size_t kMaxLabelUnits = 64;
 constexpr std::u16string_view kSeparator = u"--at-";
-// Tried in this order; case-sensitive.
-constexpr std::array<std::u16string_view, 2> kPrefixes = {u"Tallisk-", u"AI-Brinmoor-"};
 
 bool IsLabelUnit(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-'; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -38,8 +39,11 @@ OriginResult ParseOriginFromFileName(std::u16string_view name) {
     const size_t separator = name.find(kSeparator);
     if (separator == std::u16string_view::npos) return OriginWithStatus(kOriginNoToken);
 
+    // Tried in this order; case-sensitive.
+    static const std::u16string displayPrefix = std::u16string(setup::product::kDisplayName) + u"-";
+    const std::array<std::u16string_view, 2> prefixes = {displayPrefix, u"AI-Brinmoor-"};
     size_t labelStart = std::u16string_view::npos;
-    for (const std::u16string_view prefix : kPrefixes) {
+    for (const std::u16string_view prefix : prefixes) {
         if (name.starts_with(prefix)) {
             labelStart = prefix.size();
             break;

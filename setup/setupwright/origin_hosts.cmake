@@ -18,7 +18,8 @@ if(origin_hosts STREQUAL "")
     message(FATAL_ERROR "PRODUCT_RELEASE needs ACCEPTED_DOWNLOAD_HOSTS (cache or environment variable)")
   endif()
   set(origin_hosts "${ORIGIN_DEVELOPMENT_HOST}")
-  message(STATUS "setupwright: ACCEPTED_DOWNLOAD_HOSTS not given, using the DEVELOPMENT host ${ORIGIN_DEVELOPMENT_HOST} (not for a release)")
+  message(STATUS "setupwright: ACCEPTED_DOWNLOAD_HOSTS not given, using the DEVELOPMENT host "
+    "${ORIGIN_DEVELOPMENT_HOST} (not for a release)")
 endif()
 
 string(HEX "${origin_hosts}" origin_hex)

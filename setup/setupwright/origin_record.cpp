@@ -1,5 +1,7 @@
 #include "origin_record.h"
 
+#include "text.h"
+
 namespace setupwright {
 
 std::string FormatInstallOriginRecord(const OriginResult& origin, bool existingInstall, std::string_view productId,
@@ -22,10 +24,7 @@ std::string FormatInstallOriginRecord(const OriginResult& origin, bool existingI
 }
 
 std::u16string TemporaryOriginRecordPath(const std::u16string& recordPath, uint32_t processId) {
-    std::u16string path = recordPath + u".";
-    for (const char c : std::to_string(processId)) path += static_cast<char16_t>(c);
-    path += u".tmp";
-    return path;
+    return recordPath + u"." + setup::Decimal(processId) + u".tmp";
 }
 
 bool IsReplaceableOriginRecord(std::string_view text) {

@@ -4,21 +4,17 @@
 
 #include "origin_determine.h"
 #include "origin_record.h"
+#include "wide.h"
 
 namespace setupwright {
-namespace {
-
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
-}  // namespace
-
 uint32_t Win32OriginFiles::ModuleFileName(char16_t* buffer, uint32_t size) {
     return GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(buffer), size);
 }
 
 Win32OriginFiles::File Win32OriginFiles::OpenRead(const std::u16string& path, bool shareAll, uint32_t& error) {
     const DWORD share = shareAll ? (FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) : FILE_SHARE_READ;
-    File file(CreateFileW(Wide(path), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    File file(
+        CreateFileW(setup::Wide(path), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     error = file.valid() ? 0 : GetLastError();
     return file;
 }
@@ -44,11 +40,11 @@ bool Win32OriginFiles::Read(File& file, void* buffer, uint32_t count, uint32_t& 
 }
 
 bool Win32OriginFiles::Exists(const std::u16string& path) {
-    return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(setup::Wide(path)) != INVALID_FILE_ATTRIBUTES;
 }
 
 Win32OriginFiles::File Win32OriginFiles::CreateNew(const std::u16string& path) {
-    return File(CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return File(CreateFileW(setup::Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool Win32OriginFiles::Write(File& file, const void* data, uint32_t count, uint32_t& written) {
@@ -60,10 +56,10 @@ bool Win32OriginFiles::Write(File& file, const void* data, uint32_t count, uint3
 
 bool Win32OriginFiles::Flush(File& file) { return FlushFileBuffers(file.get()) != 0; }
 
-bool Win32OriginFiles::Delete(const std::u16string& path) { return DeleteFileW(Wide(path)) != 0; }
+bool Win32OriginFiles::Delete(const std::u16string& path) { return DeleteFileW(setup::Wide(path)) != 0; }
 
 bool Win32OriginFiles::Move(const std::u16string& from, const std::u16string& to, uint32_t flags) {
-    return MoveFileExW(Wide(from), Wide(to), flags) != 0;
+    return MoveFileExW(setup::Wide(from), setup::Wide(to), flags) != 0;
 }
 
 uint32_t Win32OriginFiles::ProcessId() { return GetCurrentProcessId(); }

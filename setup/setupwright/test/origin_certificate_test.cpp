@@ -100,13 +100,18 @@ TEST(OwnCertificateTable, HeadersAndTableBounds) {
     with("table of 1 MiB", [](PeFile& p) { p.table.resize(1048576, 'x'); }, "found");
     with("table past the end", [](PeFile& p) { p.announcedSize = 0x1000; }, "read_error");
     with("table offset past the end", [](PeFile& p) { p.cutTo = 0x300; }, "read_error");
-    with("table before the directory's end", [](PeFile& p) { p.tableOffset = 0x80 + 24 + 144 + 4; }, "no_tag");
+    with("table before the directory's end", [](PeFile& p) {
+        p.tableOffset = 0x80 + 24 + 144 + 4;
+        p.table = "padding." + p.table;  // the entry overwrites the first four bytes
+    }, "no_tag");
     with("table right after the directory", [](PeFile& p) { p.tableOffset = 0x80 + 24 + 144 + 8; }, "found");
     with("no MZ", [](PeFile& p) { p.dos = "ZM"; }, "no_tag");
     with("PE offset 0", [](PeFile& p) { p.peOffset = 0; }, "no_tag");
     with("PE offset negative", [](PeFile& p) { p.peOffset = -8; }, "no_tag");
-    with("PE offset over 1 MiB", [](PeFile& p) { p.peOffset = 1048577; }, "no_tag");
-    with("PE offset past the end", [](PeFile& p) { p.peOffset = 0x100000; }, "no_tag");
+    // Headers in place at the offset, the table after them.
+    with("PE offset of 1 MiB", [](PeFile& p) { p.peOffset = 1048576, p.tableOffset = 0x110000; }, "found");
+    with("PE offset over 1 MiB", [](PeFile& p) { p.peOffset = 1048577, p.tableOffset = 0x110000; }, "no_tag");
+    with("PE offset past the end", [](PeFile& p) { p.peOffset = 0x1000, p.cutTo = 0x800; }, "no_tag");
     with("bad PE signature", [](PeFile& p) { p.signature = std::string("PE\0\1", 4); }, "no_tag");
     with("foreign magic", [](PeFile& p) { p.magic = 0x107; }, "no_tag");
     with("under 64 bytes", [](PeFile& p) { p.cutTo = 63; }, "no_tag");
@@ -145,6 +150,13 @@ TEST(OwnCertificateTable, ReadsHeadersAndTableOnly) {
     ASSERT_EQ(ReadTable(pe, files), OriginFoundToken(kToken, "certificate"));
     EXPECT_EQ(files.bytesRead, 64u + 4 + 2 + 8 + pe.table.size());
     EXPECT_EQ(files.shareAllOpens, std::vector<bool>{true});
+
+    // A table that runs past the end is refused without a read.
+    PeFile cut;
+    cut.announcedSize = 0x1000;
+    FakeOriginFiles refused;
+    EXPECT_EQ(ReadTable(cut, refused).status, "read_error");
+    EXPECT_EQ(refused.bytesRead, 64u + 4 + 2 + 8);
 
     PeFile other;
     other.table = Slot(kOtherToken);

@@ -83,8 +83,8 @@ TEST(OriginMerge, FileNameOfPath) {
 
 const std::vector<std::string> kHosts = {"dl.tallisk.test"};
 const std::u16string kFolder = u"C:\\Users\\u\\Downloads\\";
-const std::u16string kTokenName = test::Wide("Tallisk-web--at-" + kToken + ".exe");
-const std::u16string kOtherName = test::Wide("Tallisk-web--at-" + kOtherToken + ".exe");
+const std::u16string kTokenName = test::kDisplayPrefix + test::WidenAscii("web--at-" + kToken + ".exe");
+const std::u16string kOtherName = test::kDisplayPrefix + test::WidenAscii("web--at-" + kOtherToken + ".exe");
 
 std::string ZoneWith(const std::string& query) {
     return "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://dl.tallisk.test/get/setup.exe" + query + "\r\n";

@@ -2,11 +2,12 @@
 # A signed copy of the origin probe, saved like a browser download: a token file name, a zone stream (a
 # sibling file under Wine) and the origin data certificate in its signature, whose slot is patched after
 # signing. Checks what the probe reports for each form, and that the patched signature still verifies.
-#   origin_signed_download.sh PROBE_EXE WORK_DIR HOST
+#   origin_signed_download.sh PROBE_EXE WORK_DIR HOST DISPLAY_NAME
 set -euo pipefail
 probe=${1:?probe exe}
 work=${2:?work folder}
 host=${3:?accepted host}
+prefix="${4:?product display name}-"
 token=AbCdEfGhIjKlMnOpQrStUvWxYz0123456789-_abcde
 other=zYxWvUtSrQpOnMlKjIhGfEdCbA9876543210_-ZZZZZ
 rm -rf "$work"
@@ -22,8 +23,9 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout origin.key -out origin.crt -da
   -subj "/CN=ZUNTH Download Origin Data" \
   -addext "2.25.170141183460469231731687303715884105727=DER:$slot_hex" 2>/dev/null
 
-named="Tallisk-web--at-$token.exe"
-osslsigncode sign -certs signer.crt -key signer.key -ac origin.crt -n "Origin probe" -in "$probe" -out "$named" >/dev/null
+named="${prefix}web--at-$token.exe"
+osslsigncode sign -certs signer.crt -key signer.key -ac origin.crt -n "Origin probe" -in "$probe" -out "$named" \
+  >/dev/null
 printf '[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://%s/get/%s?at=%s\r\n' "$host" "$named" "$token" \
   >"$named:Zone.Identifier"
 
@@ -63,20 +65,20 @@ expect "$named" "found $token ads_and_filename"
 verify "$named"
 
 # The download service writes the token into the slot: the certificate decides.
-cp "$named" "Tallisk-web--at-$token (1).exe"
-patch_slot "Tallisk-web--at-$token (1).exe" "$token"
-expect "Tallisk-web--at-$token (1).exe" "found $token certificate"
-verify "Tallisk-web--at-$token (1).exe"
+cp "$named" "${prefix}web--at-$token (1).exe"
+patch_slot "${prefix}web--at-$token (1).exe" "$token"
+expect "${prefix}web--at-$token (1).exe" "found $token certificate"
+verify "${prefix}web--at-$token (1).exe"
 
-cp "$named" "Tallisk-web--at-$token (2).exe"
-patch_slot "Tallisk-web--at-$token (2).exe" "$other"
-expect "Tallisk-web--at-$token (2).exe" "conflict - -"
+cp "$named" "${prefix}web--at-$token (2).exe"
+patch_slot "${prefix}web--at-$token (2).exe" "$other"
+expect "${prefix}web--at-$token (2).exe" "conflict - -"
 
-cp "$named" "Tallisk-0.1.94.exe"
-expect "Tallisk-0.1.94.exe" "no_stream - -"
+cp "$named" "${prefix}0.1.94.exe"
+expect "${prefix}0.1.94.exe" "no_stream - -"
 
 # The unsigned probe under the token name: no table, the name alone.
-cp "$probe" "Tallisk-web--at-$other.exe"
-expect "Tallisk-web--at-$other.exe" "found $other filename"
+cp "$probe" "${prefix}web--at-$other.exe"
+expect "${prefix}web--at-$other.exe" "found $other filename"
 
 [ "$failures" -eq 0 ]

@@ -8,13 +8,18 @@
 #include <vector>
 
 #include "origin_result.h"
+#include "product.h"
+#include "text.h"
 
 namespace setupwright::test {
 
 inline const std::string kToken = "AbCdEfGhIjKlMnOpQrStUvWxYz0123456789-_abcde";
 inline const std::string kOtherToken = "zYxWvUtSrQpOnMlKjIhGfEdCbA9876543210_-ZZZZZ";
 
-inline std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+using setup::WidenAscii;
+
+// The first accepted file-name prefix: the product's display name and a hyphen.
+inline const std::u16string kDisplayPrefix = std::u16string(setup::product::kDisplayName) + u"-";
 
 inline const std::string kMarker = "ZUNTH_PC_ORIGIN_V1:";
 inline const std::string kZeros43(43, '\0');
@@ -40,14 +45,15 @@ struct PeFile {
     size_t cutTo = 0;  // when not 0, the file's length
 
     std::vector<uint8_t> Build() const {
-        std::vector<uint8_t> file(std::max<size_t>(0x200, size_t{tableOffset} + table.size()), 0);
+        const size_t headersEnd = peOffset > 0 ? size_t(peOffset) + 24 + 144 + 8 : 64;
+        std::vector<uint8_t> file(std::max({size_t{0x200}, headersEnd, size_t{tableOffset} + table.size()}), 0);
         std::copy(table.begin(), table.end(), file.begin() + tableOffset);
         auto put32 = [&](size_t at, uint32_t v) {
             for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
         };
         std::copy(dos.begin(), dos.end(), file.begin());
         put32(60, static_cast<uint32_t>(peOffset));
-        if (peOffset > 0 && peOffset < 0x100) {
+        if (peOffset > 0) {
             std::copy(signature.begin(), signature.end(), file.begin() + peOffset);
             file[peOffset + 24] = static_cast<uint8_t>(magic);
             file[peOffset + 25] = static_cast<uint8_t>(magic >> 8);

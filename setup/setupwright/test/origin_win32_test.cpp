@@ -8,6 +8,7 @@
 #include "origin_record.h"
 #include "origin_test_support.h"
 #include "origin_win32.h"
+#include "wide.h"
 
 namespace setupwright {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using test::kOtherToken;
 using test::kToken;
 
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+using setup::Wide;
 
 // A fresh folder under the temporary folder, removed with what it holds.
 class TempFolder {
@@ -24,20 +25,20 @@ public:
         wchar_t base[MAX_PATH + 1];
         GetTempPathW(MAX_PATH + 1, base);
         path_ = reinterpret_cast<const char16_t*>(base);
-        path_ += u"origin-" + test::Wide(std::to_string(GetCurrentProcessId()) + "-" + std::to_string(next_++));
-        CreateDirectoryW(W(path_), nullptr);
+        path_ += u"origin-" + test::WidenAscii(std::to_string(GetCurrentProcessId()) + "-" + std::to_string(next_++));
+        CreateDirectoryW(Wide(path_), nullptr);
     }
     ~TempFolder() {
         WIN32_FIND_DATAW found;
         const std::u16string pattern = path_ + u"\\*";
-        HANDLE find = FindFirstFileW(W(pattern), &found);
+        HANDLE find = FindFirstFileW(Wide(pattern), &found);
         if (find != INVALID_HANDLE_VALUE) {
             do {
-                DeleteFileW(W(path_ + u"\\" + reinterpret_cast<const char16_t*>(found.cFileName)));
+                DeleteFileW(Wide(path_ + u"\\" + reinterpret_cast<const char16_t*>(found.cFileName)));
             } while (FindNextFileW(find, &found));
             FindClose(find);
         }
-        RemoveDirectoryW(W(path_));
+        RemoveDirectoryW(Wide(path_));
     }
     const std::u16string& path() const { return path_; }
 
@@ -47,14 +48,15 @@ private:
 };
 
 void WriteFile(const std::u16string& path, const std::string& bytes) {
-    win32::ScopedHandle file(CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    win32::ScopedHandle file(CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     ASSERT_TRUE(file.valid());
     DWORD written = 0;
     ASSERT_TRUE(::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
 }
 
 std::string ReadFile(const std::u16string& path) {
-    win32::ScopedHandle file(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    win32::ScopedHandle file(
+        CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file.valid()) return "<missing>";
     std::string text(65536, '\0');
     DWORD got = 0;
@@ -63,7 +65,7 @@ std::string ReadFile(const std::u16string& path) {
     return text;
 }
 
-bool Exists(const std::u16string& path) { return GetFileAttributesW(W(path)) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::u16string& path) { return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES; }
 
 // The real file access with the own path set by the test.
 struct FilesAt : Win32OriginFiles {
@@ -80,7 +82,7 @@ const std::vector<std::string> kHosts = {ORIGIN_TEST_HOST};
 TEST(OriginWin32, ZoneStreamAndNameOfARealFile) {
     TempFolder folder;
     FilesAt files;
-    files.ownPath = folder.path() + test::Wide("\\Tallisk-web--at-" + kToken + ".exe");
+    files.ownPath = folder.path() + u"\\" + test::kDisplayPrefix + test::WidenAscii("web--at-" + kToken + ".exe");
     WriteFile(files.ownPath, "MZ");
     EXPECT_EQ(DetermineInstallOrigin(files, kHosts), OriginFoundToken(kToken, "filename")) << "no stream";
 
@@ -92,7 +94,7 @@ TEST(OriginWin32, ZoneStreamAndNameOfARealFile) {
 
     // A stream held open without sharing by someone else cannot be read.
     win32::ScopedHandle held(
-        CreateFileW(W(files.ownPath + u":Zone.Identifier"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        CreateFileW(Wide(files.ownPath + u":Zone.Identifier"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held.valid());
     EXPECT_EQ(ReadZoneStream(files, files.ownPath, kHosts), OriginWithStatus("read_error"));
     held.reset();
@@ -133,7 +135,7 @@ TEST(OriginWin32, OwnFileOfThisProgram) {
 TEST(OriginWin32, RecordOnRealFiles) {
     TempFolder folder;
     const std::u16string record = folder.path() + u"\\install-origin.json";
-    const std::u16string temporary = record + u"." + test::Wide(std::to_string(GetCurrentProcessId())) + u".tmp";
+    const std::u16string temporary = record + u"." + test::WidenAscii(std::to_string(GetCurrentProcessId())) + u".tmp";
     const std::string empty =
         "{\"schema_version\":1,\"product_id\":\"windowsApp\",\"environment\":\"production\",\"origin_token\":\"\","
         "\"origin_read_status\":\"no_stream\",\"origin_transport\":\"\",\"existing_install\":false}";
@@ -156,11 +158,11 @@ TEST(OriginWin32, RecordOnRealFiles) {
     EXPECT_FALSE(SaveInstallOrigin(folder.path(), token, false, "windowsApp", "production"));
     EXPECT_EQ(ReadFile(record), empty);
     EXPECT_EQ(ReadFile(temporary), "left over");
-    DeleteFileW(W(temporary));
+    DeleteFileW(Wide(temporary));
 
     // A record held open by another writer cannot be checked.
     {
-        win32::ScopedHandle held(CreateFileW(W(record), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        win32::ScopedHandle held(CreateFileW(Wide(record), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(held.valid());
         EXPECT_FALSE(SaveInstallOrigin(folder.path(), token, false, "windowsApp", "production"));
     }

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Builds the origin parsers' libFuzzer targets with clang (ASan and UBSan) and runs each for a bounded time
 # on seeds made from the readers' own cases.
-#   origin_fuzz.sh CLANGXX SOURCE_DIR WORK_DIR SECONDS
+#   origin_fuzz.sh CLANGXX SOURCE_DIR WORK_DIR SECONDS [INCLUDE_DIRS]   (INCLUDE_DIRS joined by ":")
 set -euo pipefail
 clangxx=${1:?clang++}
 src=${2:?setupwright source folder}
 work=${3:?work folder}
 seconds=${4:?seconds per target}
+includes=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work/obj"
 
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -I"$src" -I"$src/test" -I"$here")
+IFS=: read -r -a extra <<<"$includes"
+for dir in "${extra[@]}"; do [ -z "$dir" ] || flags+=(-I"$dir"); done
 objects=()
 for unit in origin_result origin_filename origin_zone origin_certificate; do
   "$clangxx" "${flags[@]/-fsanitize=fuzzer,/-fsanitize=fuzzer-no-link,}" -c "$src/$unit.cpp" -o "$work/obj/$unit.o"
@@ -30,7 +33,8 @@ utf16() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE; }
 
 # File names.
 n=0
-for name in "Tallisk-web--at-$token.exe" "AI-Brinmoor-a_b-c--at-$token (999999).exe" "Tallisk--at-$token.exe" \
+for name in "Tallisk-web--at-$token.exe" "Tallisk-web--at-$token (1).exe" \
+    "AI-Brinmoor-a_b-c--at-$token (999999).exe" "Tallisk--at-$token.exe" \
     "Tallisk-web--at-$token (01).exe" "Tallisk-web--at-$token.EXE" "Tallisk-0.1.94.exe" "Other-x--at-$token.exe" \
     "Tallisk-web--at-${token:0:42}.exe" "Tallisk-Ｄ--at-$token.exe" "a:b\\c/d"; do
   utf16 "$name" | seed filename "s$((n++))"
@@ -86,7 +90,8 @@ for target in filename zone url certificate; do
   mkdir -p "$work/corpus/$target" "$work/artifacts"
   echo "== origin_${target}_fuzz: ${seconds}s"
   if ! "$work/origin_${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$work/artifacts/${target}-" "$work/corpus/$target" "$work/seeds/$target" 2>"$work/$target.log"; then
+      -artifact_prefix="$work/artifacts/${target}-" "$work/corpus/$target" "$work/seeds/$target" \
+      2>"$work/$target.log"; then
     tail -n 40 "$work/$target.log"
     status=1
   else
