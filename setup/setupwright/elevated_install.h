@@ -70,8 +70,8 @@ uint32_t ReadElevatedArguments(const std::vector<std::u16string>& args, Elevated
 
 // The elevated instance. `P` gives, beside the migration's calls (migration.h):
 //   p.CommandLineArguments(args) -> bool, p.DetermineOwnOrigin(), p.IsValidPackageName(name)
-//   p.ExtractPayload(name, tempDir, packagePath) -> bool, p.HoldPackage(path) -> bool, p.ReleasePackage()
-//   p.VerifyPayloadSignature(path) -> bool, p.DeletePackage(path, tempDir)
+//   p.ExtractPayload(name, tempDir, packagePath) -> bool, p.DeletePackage(path, tempDir)
+//   p.HoldAndVerifyPackage(path) -> bool (held without write or delete sharing, then verified), p.ReleasePackage()
 //   p.HoldLog(path) -> bool (false: the path was found linked; no installer log and no events this run)
 //   p.EnableLog(path), p.ReleaseLog(), p.SetEventsAllowed(bool), p.SetInternalUINone()
 //   p.BuildMsiCommandLine(installDir, desktopShortcut) -> optional text (none: refused)
@@ -95,7 +95,7 @@ uint32_t ElevatedInstallMain(P& p) {
         p.DeletePackage(packagePath, tempDir);
         return code;
     };
-    if (!p.HoldPackage(packagePath) || !p.VerifyPayloadSignature(packagePath)) return finish(elevated::kNotSigned);
+    if (!p.HoldAndVerifyPackage(packagePath)) return finish(elevated::kNotSigned);
 
     if (!request.logPath.empty()) {
         const bool held = p.HoldLog(request.logPath);

@@ -9,6 +9,21 @@ add_library(setupwright_flow STATIC
 target_include_directories(setupwright_flow PUBLIC ${flow_dir})
 target_link_libraries(setupwright_flow PUBLIC setupwright_context setupwright_origin setup_common)
 
+if(WIN32)
+  # The Win32 halves of the flow, over the engine.
+  add_library(setupwright_flow_win STATIC
+    ${flow_dir}/elevated_install_win.cpp
+    ${flow_dir}/folder_removal_win.cpp
+    ${flow_dir}/install_worker_win.cpp)
+  target_link_libraries(setupwright_flow_win PUBLIC setupwright_flow setupwright_engine setupwright_origin shell32 advapi32)
+
+  project_deliverable_program(setupwright gui ${flow_dir}/main.cpp ${flow_dir}/setupwright.rc ${SETUPWRIGHT_PAYLOAD_OBJECT})
+  target_link_libraries(setupwright PRIVATE setupwright_flow_win)
+  target_compile_options(setupwright PRIVATE -municode)
+  target_link_options(setupwright PRIVATE -municode)
+  set_source_files_properties(${flow_dir}/setupwright.rc PROPERTIES OBJECT_DEPENDS ${flow_dir}/setupwright.manifest)
+endif()
+
 if(BUILD_TESTS)
   set(flow_test_dir ${flow_dir}/test)
   project_add_gtest(setupwright_flow_tests
@@ -18,4 +33,10 @@ if(BUILD_TESTS)
       ${flow_test_dir}/worker_test.cpp
     LIBS setupwright_flow $<$<BOOL:${WIN32}>:shell32>)
   target_include_directories(setupwright_flow_tests PRIVATE ${flow_test_dir})
+
+  # GUI program, known system DLLs only: no msi.dll or wintrust.dll import (both are loaded from the system
+  # folder at run time), and the manifest.
+  project_add_pe_check(setupwright_pe_tables TARGET setupwright
+    ARGS --subsystem gui --imports-only KERNEL32.dll msvcrt.dll USER32.dll SHELL32.dll ole32.dll ADVAPI32.dll
+      --imports-required KERNEL32.dll)
 endif()

@@ -5,16 +5,14 @@
 //   p.RemoveExtractedPayload(context), p.PostProgress(window, percent), p.PostResult(window, code)
 //   p.IsValidPackageName(name), p.ExtractPayload(name, tempDir, payloadPath, failure) -> bool
 //   p.VerifyPayloadSignature(path, status, onlineRetry) -> bool
-//   p.EnsureLogFolder(), p.MsiInstallLogPath(), p.DeleteFile(path), p.EnableLog(path), p.WriteEvent(text)
+//   p.EnsureLogFolder(), p.MsiInstallLogPath(), p.RemoveFile(path), p.EnableLog(path), p.WriteEvent(text)
 //   p.RunElevatedInstall(context, payloadName, logPath) -> result
-//   p.BeginPerUserUI(context), p.EndPerUserUI(), p.BuildMsiCommandLine(scope, dir, shortcut) -> optional text
-//   p.InstallPackageWithRetry(path, commandLine, sameVersion) -> result (writing its events)
+//   p.RunPerUserInstall(context) -> result (no installer UI, the progress handler for the call, its events)
 //   p.CheckInstallPostcondition(scope, dir, counts) -> bool, p.SaveInstallOrigin(dir, existing) -> bool
-//   p.InstallerLogFolder(), p.CopyFile(from, to) -> bool, p.FailedActionFromLog(path)
+//   p.InstallerLogFolder(), p.CopyLogFile(from, to) -> bool, p.FailedActionFromLog(path)
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,7 +25,6 @@ constexpr uint32_t kNotExtracted = 1619;
 constexpr uint32_t kNotSigned = 0x800B0100;
 constexpr uint32_t kUntrustedRoot = 0x800B0109;  // CERT_E_UNTRUSTEDROOT
 constexpr uint32_t kFailure = 1603;
-constexpr uint32_t kBadArguments = 87;
 }  // namespace worker
 
 // What a failed extraction reports.
@@ -90,7 +87,7 @@ void RunInstallWorker(P& p, setup::InstallContext& context) {
     p.EnsureLogFolder();
     const std::u16string logPath = p.MsiInstallLogPath();
     if (!logPath.empty()) {
-        p.DeleteFile(logPath);
+        p.RemoveFile(logPath);
         p.EnableLog(logPath);
     }
     p.WriteEvent(InstallStartedEvent(context, payloadName));
@@ -99,12 +96,7 @@ void RunInstallWorker(P& p, setup::InstallContext& context) {
     if (context.installScope == setup::InstallScope::AllUsers) {
         result = p.RunElevatedInstall(context, payloadName, logPath);
     } else {
-        p.BeginPerUserUI(context);
-        const std::optional<std::u16string> commandLine =
-            p.BuildMsiCommandLine(context.installScope, context.installDir, context.desktopShortcut);
-        result = commandLine ? p.InstallPackageWithRetry(context.payloadPath, *commandLine, context.sameVersion)
-                             : worker::kBadArguments;
-        p.EndPerUserUI();
+        result = p.RunPerUserInstall(context);
     }
 
     if (setup::IsSuccessResult(result)) {
@@ -125,7 +117,7 @@ void RunInstallWorker(P& p, setup::InstallContext& context) {
     std::u16string failedAction;
     if (KeepsFailedLog(result) && !logPath.empty()) {
         const std::u16string copy = p.InstallerLogFolder() + u"\\msi-install-last-failed.log";
-        retained = p.CopyFile(logPath, copy);
+        retained = p.CopyLogFile(logPath, copy);
         if (retained) failedAction = p.FailedActionFromLog(copy);
     }
     p.WriteEvent(InstallCompletedEvent(context, result, retained, failedAction));

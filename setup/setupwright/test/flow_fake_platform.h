@@ -123,12 +123,11 @@ struct FakeElevatedPlatform : FakeMigrationPlatform {
         path = tempDir + u"\\" + name;
         return extractOk;
     }
-    bool HoldPackage(const std::u16string&) {
+    bool HoldAndVerifyPackage(const std::u16string&) {
         packageHeld = holdOk;
-        return holdOk;
+        return holdOk && signatureOk;
     }
     void ReleasePackage() { packageHeld = false; }
-    bool VerifyPayloadSignature(const std::u16string&) { return signatureOk; }
     void DeletePackage(const std::u16string&, const std::u16string&) { packageDeleted = true; }
     bool HoldLog(const std::u16string&) { return logHoldOk; }
     void EnableLog(const std::u16string& path) { enabledLog = path; }

@@ -21,7 +21,6 @@ struct FakeWorker {
     std::u16string logPath = kLogPath;
     uint32_t elevatedResult = 0;
     std::deque<uint32_t> installResults;
-    bool commandLineRefused = false;
     bool postconditionOk = true;
     PostconditionCounts counts{2, 0, 1};
     bool saveOriginOk = true;
@@ -60,21 +59,15 @@ struct FakeWorker {
     }
     void EnsureLogFolder() {}
     std::u16string MsiInstallLogPath() { return logPath; }
-    void DeleteFile(const std::u16string& path) { calls.push_back(u"delete " + path); }
+    void RemoveFile(const std::u16string& path) { calls.push_back(u"delete " + path); }
     void EnableLog(const std::u16string& path) { calls.push_back(u"log " + path); }
     void WriteEvent(std::u16string_view text) { events.emplace_back(text); }
     uint32_t RunElevatedInstall(const setup::InstallContext&, const std::u16string& name, const std::u16string& log) {
         calls.push_back(u"elevated " + name + u" " + log);
         return elevatedResult;
     }
-    void BeginPerUserUI(setup::InstallContext&) { calls.push_back(u"ui"); }
-    void EndPerUserUI() { calls.push_back(u"ui off"); }
-    std::optional<std::u16string> BuildMsiCommandLine(setup::InstallScope, const std::u16string& dir, bool) {
-        if (commandLineRefused) return std::nullopt;
-        return u"INSTALLDIR=\"" + dir + u"\"";
-    }
-    uint32_t InstallPackageWithRetry(const std::u16string& path, const std::u16string&, bool) {
-        calls.push_back(u"install " + path);
+    uint32_t RunPerUserInstall(setup::InstallContext& c) {
+        calls.push_back(u"install " + c.payloadPath);
         if (installResults.empty()) return 0;
         const uint32_t r = installResults.front();
         installResults.pop_front();
@@ -89,7 +82,7 @@ struct FakeWorker {
         return saveOriginOk;
     }
     std::u16string InstallerLogFolder() { return u"C:\\L\\BrinmoorWindowsInstaller"; }
-    bool CopyFile(const std::u16string& from, const std::u16string& to) {
+    bool CopyLogFile(const std::u16string& from, const std::u16string& to) {
         calls.push_back(u"copy " + from + u" " + to);
         return copyOk;
     }
@@ -210,7 +203,7 @@ TEST(InstallWorker, StepsOfAPerUserRun) {
     EXPECT_EQ(w.progress, (std::vector<int>{3, 8, 12}));
     EXPECT_EQ(w.calls, (std::vector<std::u16string>{
                            u"remove payload", std::u16string(u"delete ") + kLogPath, std::u16string(u"log ") + kLogPath,
-                           u"ui", u"install C:\\T\\ZUNTH-Installer-1\\Tallisk-0.1.94.msi", u"ui off",
+                           u"install C:\\T\\ZUNTH-Installer-1\\Tallisk-0.1.94.msi",
                            std::u16string(u"copy ") + kLogPath + u" C:\\L\\BrinmoorWindowsInstaller\\msi-install-last-failed.log"}));
 }
 
