@@ -5,6 +5,7 @@ set(flow_dir ${CMAKE_CURRENT_LIST_DIR})
 add_library(setupwright_flow STATIC
   ${flow_dir}/elevated_install.cpp
   ${flow_dir}/install_worker.cpp
+  ${flow_dir}/launch.cpp
   ${flow_dir}/migration.cpp)
 target_include_directories(setupwright_flow PUBLIC ${flow_dir})
 target_link_libraries(setupwright_flow PUBLIC setupwright_context setupwright_origin setup_common)
@@ -29,6 +30,7 @@ if(BUILD_TESTS)
   project_add_gtest(setupwright_flow_tests
     SOURCES
       ${flow_test_dir}/elevated_install_test.cpp
+      ${flow_test_dir}/launch_test.cpp
       ${flow_test_dir}/migration_test.cpp
       ${flow_test_dir}/worker_test.cpp
     LIBS setupwright_flow $<$<BOOL:${WIN32}>:shell32>)
