@@ -15,7 +15,8 @@ if(WIN32)
   add_library(setupwright_flow_win STATIC
     ${flow_dir}/elevated_install_win.cpp
     ${flow_dir}/folder_removal_win.cpp
-    ${flow_dir}/install_worker_win.cpp)
+    ${flow_dir}/install_worker_win.cpp
+    ${flow_dir}/launch_win.cpp)
   target_link_libraries(setupwright_flow_win PUBLIC setupwright_flow setupwright_engine setupwright_origin shell32 advapi32)
 
   project_deliverable_program(setupwright gui ${flow_dir}/main.cpp ${flow_dir}/setupwright.rc ${SETUPWRIGHT_PAYLOAD_OBJECT})

@@ -4,7 +4,7 @@
 // nothing works. Written over a platform type `P` (launch_win.h has the real one):
 //   p.InstallDir(), p.FileStatus(path, size, error) -> bool, p.VerifySignature(path) -> bool, p.Exists(path)
 //   p.NewStartupId(), p.EventLogPath(), p.SetEnvironment(name, optional value), p.WriteEvent(text)
-//   p.CreateProcess(application, commandLine, folder, process, processId) -> 0 or the Windows error
+//   p.StartProcess(application, commandLine, folder, process, processId) -> 0 or the Windows error
 //   p.Sleep(ms), p.Now() -> milliseconds, p.FindProductWindow(processId) -> window or null
 //   p.BringWindowToFront(window), p.HasEnded(process) -> bool, p.ExitCode(process), p.CloseProcess(process)
 //   p.StartMenuShortcutPath(), p.OpenShortcut(path) -> the shell's value, p.ShowWarning(text)
@@ -83,7 +83,7 @@ bool LaunchInstalledApp(P& p, const setup::InstallContext& context) {
 
     typename P::Process process{};
     for (int attempt = 1; attempt <= launch::kAttempts; ++attempt) {
-        const uint32_t error = p.CreateProcess(launcher, u"\"" + launcher + u"\"", installDir, process, facts.processId);
+        const uint32_t error = p.StartProcess(launcher, u"\"" + launcher + u"\"", installDir, process, facts.processId);
         if (error == 0) {
             facts.processCreated = true;
             break;

@@ -62,7 +62,7 @@ struct FakeLaunch {
     std::u16string EventLogPath() { return u"C:\\L\\BrinmoorWindowsInstaller\\launch-diagnostics.log"; }
     void SetEnvironment(const std::u16string& name, const std::optional<std::u16string>& value) { environment[name] = value; }
     void WriteEvent(std::u16string_view text) { events.emplace_back(text); }
-    uint32_t CreateProcess(const std::u16string& app, const std::u16string& line, const std::u16string& dir, Process& p,
+    uint32_t StartProcess(const std::u16string& app, const std::u16string& line, const std::u16string& dir, Process& p,
                            uint32_t& pid) {
         EXPECT_EQ(app, kLauncher);
         commandLine = line;
