@@ -37,6 +37,26 @@ if(BUILD_TESTS)
     LIBS setupwright_flow $<$<BOOL:${WIN32}>:shell32>)
   target_include_directories(setupwright_flow_tests PRIVATE ${flow_test_dir})
 
+  if(WIN32)
+    # The flow for real under Wine, with link fixtures made from Linux by the script.
+    add_executable(setupwright_flow_win_tests ${flow_test_dir}/flow_win_test.cpp ${SETUPWRIGHT_PAYLOAD_OBJECT})
+    target_link_libraries(setupwright_flow_win_tests PRIVATE setupwright_flow_win setup_common_fakes ${PROJECT_GTEST_LIBS})
+    target_include_directories(setupwright_flow_win_tests PRIVATE ${flow_test_dir} ${engine_dir}/test)
+    add_executable(setupwright_flow_probe ${flow_test_dir}/flow_probe.cpp)
+    target_link_libraries(setupwright_flow_probe PRIVATE setupwright_flow_win)
+    target_compile_options(setupwright_flow_probe PRIVATE -municode)
+    target_link_options(setupwright_flow_probe PRIVATE -municode)
+    add_library(setupwright_flow_planted_msi MODULE ${flow_test_dir}/flow_planted_msi.c)
+    set_target_properties(setupwright_flow_planted_msi PROPERTIES PREFIX "" OUTPUT_NAME flow-planted-msi)
+    project_add_wine_test(setupwright_flow_win_tests
+      COMMAND ${flow_test_dir}/flow_win_test.sh $<TARGET_FILE:setupwright_flow_win_tests> $<TARGET_FILE:setupwright>
+        $<TARGET_FILE:setupwright_flow_probe> $<TARGET_FILE:setupwright_flow_planted_msi>
+        ${CMAKE_CURRENT_BINARY_DIR}/flow_fixture
+      TIMEOUT 300)
+    # Installs and removes the product for real: one test at a time touches the registration.
+    set_tests_properties(setupwright_flow_win_tests PROPERTIES RESOURCE_LOCK setup_product_registry)
+  endif()
+
   # GUI program, known system DLLs only: no msi.dll or wintrust.dll import (both are loaded from the system
   # folder at run time), and the manifest.
   project_add_pe_check(setupwright_pe_tables TARGET setupwright

@@ -1,0 +1,410 @@
+// The flow for real under Wine: setupwright.exe's two modes, the elevated instance installing the development
+// package, an all-users worker run through it, a per-user run over the recording msi.dll stand-in, the package
+// held during the migration, the folder removal and the elevated log on linked and hard-linked fixtures.
+// flow_win_test.sh makes the link fixtures from Linux (Wine cannot) and names them in FLOW_FIXTURE.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "elevated_install.h"
+#include "elevated_install_win.h"
+#include "event_log.h"
+#include "fake_msi.h"
+#include "folder_removal.h"
+#include "folder_removal_win.h"
+#include "folders.h"
+#include "install_worker_win.h"
+#include "installed_products.h"
+#include "product.h"
+#include "registry_fixture.h"
+#include "wide.h"
+
+namespace setupwright {
+namespace {
+
+using setup::FromWide;
+using setup::Wide;
+
+std::u16string Env(const char* name) {
+    const char* value = std::getenv(name);
+    std::u16string out;
+    for (const char* c = value ? value : ""; *c; ++c) out.push_back(static_cast<unsigned char>(*c));
+    return out;
+}
+std::u16string Fixture() { return Env("FLOW_FIXTURE"); }
+std::u16string SetupwrightExe() { return Env("FLOW_SETUPWRIGHT"); }
+
+bool Exists(const std::u16string& path) { return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadAll(const std::u16string& path) {
+    std::ifstream in(Wide(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs `exe` with `parameters` and waits for its exit code.
+uint32_t RunProgram(const std::u16string& exe, const std::u16string& parameters) {
+    std::wstring line = L"\"" + std::wstring(Wide(exe)) + L"\" " + Wide(parameters);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(Wide(exe), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        ADD_FAILURE() << "cannot start, error " << GetLastError();
+        return 0xFFFFFFFF;
+    }
+    WaitForSingleObject(info.hProcess, 120000);
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return code;
+}
+
+// Wine's MsiEnumProductsExW finds nothing when given a product code (it works without one): this table lists
+// every installation and picks those of the asked code, the way the system answers.
+UINT WINAPI EnumProductsExByCode(LPCWSTR product, LPCWSTR sid, DWORD contexts, DWORD index, WCHAR* code,
+                                 MSIINSTALLCONTEXT* context, LPWSTR sidOut, LPDWORD sidUnits) {
+    const setup::MsiApi& real = setup::SystemMsiApi();
+    DWORD matched = 0;
+    for (DWORD k = 0;; ++k) {
+        WCHAR found[39] = {};
+        MSIINSTALLCONTEXT foundContext = MSIINSTALLCONTEXT_NONE;
+        WCHAR foundSid[256] = {};
+        DWORD foundUnits = 256;
+        const UINT r = real.EnumProductsEx(nullptr, sid, contexts, k, found, &foundContext, foundSid, &foundUnits);
+        if (r != ERROR_SUCCESS) return r;
+        if (product != nullptr && _wcsicmp(found, product) != 0) continue;
+        if (matched++ != index) continue;
+        if (code) lstrcpyW(code, found);
+        if (context) *context = foundContext;
+        if (sidUnits) {
+            if (sidOut && *sidUnits > foundUnits) lstrcpyW(sidOut, foundSid);
+            *sidUnits = foundUnits;
+        }
+        return ERROR_SUCCESS;
+    }
+}
+
+const setup::MsiApi& WineMsi() {
+    static const setup::MsiApi table = [] {
+        setup::MsiApi t = setup::SystemMsiApi();
+        t.EnumProductsEx = &EnumProductsExByCode;
+        return t;
+    }();
+    return table;
+}
+
+const std::u16string& AllUsersDir() {
+    static const std::u16string dir = setup::AllUsersDefaultDir(setup::SystemFolderApi());
+    return dir;
+}
+
+// Removes every installation of the product family and what the development package leaves behind.
+void RemoveInstallations() {
+    const setup::MsiApi& msi = WineMsi();
+    for (const auto& product : setup::EnumerateInstalledProducts(msi)) {
+        msi.ConfigureProductEx(Wide(product.productCode), 0, INSTALLSTATE_ABSENT, L"REBOOT=ReallySuppress");
+    }
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, Wide(setup::BrandedUninstallKeyPath()));
+    DeleteFileW(Wide(AllUsersDir() + u"\\install-origin.json"));
+    DeleteFileW(Wide(AllUsersDir() + u"\\README.txt"));
+    RemoveDirectoryW(Wide(AllUsersDir()));
+}
+
+// Whether the installed package registered the product's upgrade code (some development packages are built
+// without it; then nothing of the product family can be listed and the postcondition cannot hold).
+bool PackageRegistersTheUpgradeCode() {
+    WCHAR related[39] = {};
+    return setup::SystemMsiApi().EnumRelatedProducts(Wide(std::u16string(setup::product::kUpgradeCode)), 0, 0,
+                                                     related) == ERROR_SUCCESS;
+}
+constexpr char kNoUpgradeCode[] = "the development package installed without the product's upgrade code";
+
+class Installs : public ::testing::Test {
+protected:
+    void SetUp() override { RemoveInstallations(); }
+    void TearDown() override { RemoveInstallations(); }
+};
+
+std::u16string ElevatedLine(const std::u16string& installDir, const std::u16string& logPath,
+                            const std::u16string& more = u"") {
+    return u"--zunth-elevated-install --install-dir " + setup::QuoteCommandLineArg(installDir) + u" --log-path " +
+           setup::QuoteCommandLineArg(logPath) + more;
+}
+
+TEST(SetupwrightProgram, ModeSwitchAndArgumentChecks) {
+    const std::u16string dir = AllUsersDir();
+    const struct {
+        const char* what;
+        std::u16string parameters;
+        uint32_t code;
+    } cases[] = {
+        {"no argument: the window instance", u"", 1},
+        {"switch in another letter case", u"--ZUNTH-Elevated-Install --install-dir C:\\x", 1},
+        {"switch second", u"--install-dir --zunth-elevated-install", 1},
+        {"only the switch", u"--zunth-elevated-install", 87},
+        {"quote in the install folder",
+         u"--zunth-elevated-install --install-dir \"C:\\x\\\" ALLUSERS=1 REINSTALL=ALL \\\"\"", 87},
+        {"log path of another name", ElevatedLine(dir, u"C:\\users\\BrinmoorWindowsInstaller\\other.log"), 87},
+        {"log path outside a log folder", ElevatedLine(dir, u"C:\\windows\\msi-install.log"), 87},
+        {"unknown switch", ElevatedLine(dir, u"", u" --quiet 1"), 87},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RunProgram(SetupwrightExe(), c.parameters), c.code) << c.what;
+}
+
+TEST_F(Installs, ElevatedInstanceInstallsForAllUsers) {
+    setup::EnsureLogFolder();
+    const std::u16string log = setup::MsiInstallLogPath();
+    DeleteFileW(Wide(log));
+    EXPECT_EQ(RunProgram(SetupwrightExe(), ElevatedLine(AllUsersDir(), log, u" --origin-existing 1")), 0u);
+    const auto products = setup::EnumerateInstalledProducts(WineMsi());
+    EXPECT_TRUE(Exists(AllUsersDir() + u"\\README.txt"));
+    if (products.empty() && !PackageRegistersTheUpgradeCode()) GTEST_SKIP() << kNoUpgradeCode;
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_EQ(products[0].context, MSIINSTALLCONTEXT_MACHINE);
+    EXPECT_FALSE(ReadAll(log).empty()) << "the installer log";
+    const std::string record = ReadAll(AllUsersDir() + u"\\install-origin.json");
+    EXPECT_NE(record.find("\"existing_install\":true"), std::string::npos) << record;
+}
+
+// The elevated log path refused at use: the folder is a link, or the file has a second name elsewhere.
+TEST_F(Installs, ElevatedLogNeverWrittenThroughLinks) {
+    const std::u16string fixture = Fixture();
+    ASSERT_FALSE(fixture.empty());
+    EXPECT_EQ(RunProgram(SetupwrightExe(),
+                  ElevatedLine(AllUsersDir(), fixture + u"\\linked\\BrinmoorWindowsInstaller\\msi-install.log")),
+              0u);
+    EXPECT_FALSE(Exists(fixture + u"\\target\\msi-install.log"));
+    RemoveInstallations();
+    EXPECT_EQ(RunProgram(SetupwrightExe(), ElevatedLine(AllUsersDir(), fixture + u"\\hard\\BrinmoorWindowsInstaller\\msi-install.log")),
+              0u);
+    EXPECT_EQ(ReadAll(fixture + u"\\hard\\victim"), "victim\n");
+}
+
+// An all-users run of the worker through the real elevated instance (setupwright.exe), with its events.
+struct AllUsersLauncher : Win32Launcher {
+    uint32_t OwnPath(std::u16string& path) {
+        path = SetupwrightExe();
+        return 0;
+    }
+};
+struct AllUsersWorker : Win32Worker {
+    using Win32Worker::Win32Worker;
+    uint32_t RunElevatedInstall(const setup::InstallContext& context, const std::u16string& payloadName,
+                                const std::u16string& logPath) {
+        AllUsersLauncher launcher;
+        return setupwright::RunElevatedInstall(launcher, context, payloadName, logPath, CurrentOrigin);
+    }
+};
+
+std::vector<std::string> EventsOf(const std::string& log, const std::string& startupId) {
+    std::vector<std::string> events;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find("\r\n", at);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(at, end - at);
+        // Each line: the 23-unit time, a blank, the event text.
+        if (line.size() > 24 && line.find(startupId) != std::string::npos) events.push_back(line.substr(24));
+        at = end + 2;
+    }
+    return events;
+}
+
+std::string Narrow(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) out.push_back(static_cast<char>(c));
+    return out;
+}
+
+TEST_F(Installs, AllUsersWorkerRunThroughTheElevatedInstance) {
+    setup::InstallContext context;
+    context.installScope = setup::InstallScope::AllUsers;
+    context.installDir = AllUsersDir();
+    context.startupId = setup::NewStartupId();
+    AllUsersWorker worker(WineMsi());
+    RunInstallWorker(worker, context);
+
+    MSG message;
+    uint32_t result = 0xFFFFFFFF;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == setup::kResultMessage) result = static_cast<uint32_t>(message.wParam);
+    }
+    if (result == 1603 && Exists(AllUsersDir() + u"\\README.txt") && !PackageRegistersTheUpgradeCode()) {
+        setup::RemoveExtractedPayload(context);
+        GTEST_SKIP() << kNoUpgradeCode;
+    }
+    EXPECT_EQ(result, 0u);
+    const std::string id = Narrow(context.startupId);
+    const std::string dir = Narrow(AllUsersDir());
+    EXPECT_EQ(EventsOf(ReadAll(setup::EventLogPath()), id),
+              (std::vector<std::string>{
+                  "event=install_started version=0.1.94 startup_id=" + id +
+                      " reinstall=0 install_scope=all_users disable_user_installs=0 elevation_requested=1 "
+                      "migration_remove_count=0 payload_name=\"Tallisk-0.1.94.msi\" install_dir=\"" + dir + "\"",
+                  "event=install_completed install_scope=all_users startup_id=" + id +
+                      " elevation_requested=1 elevation_cancelled=0 msi_result=0 failed_msi_log_retained=0"}));
+    setup::RemoveExtractedPayload(context);
+}
+
+// A per-user run over the recording stand-in: Wine installs per machine whatever the properties say.
+TEST(InstallWorkerWin, PerUserRunOverTheStandIn) {
+    const std::u16string dir = setup::PerUserDefaultDir(setup::SystemFolderApi());
+    SHCreateDirectoryExW(nullptr, Wide(dir), nullptr);
+    DeleteFileW(Wide(dir + u"\\install-origin.json"));
+    const std::u16string code = u"{C0000000-0000-4000-8000-00000000000C}";
+    setup::test::FakeMsi fake;
+    fake.related[std::u16string(setup::product::kUpgradeCode)] = {code};
+    setup::test::FakeInstallation installed;
+    installed.productCode = code;
+    installed.userSid = u"S-1-5-21-1-2-3-1000";
+    installed.context = MSIINSTALLCONTEXT_USERUNMANAGED;
+    installed.properties = {{u"VersionString", u"0.1.94"}, {u"InstallLocation", dir + u"\\"}, {u"PackageName", u""}};
+    fake.installations = {installed};
+    setup::test::BrandedKeyFixture key(HKEY_CURRENT_USER, u"\"x\" --product-code " + code, dir);
+
+    setup::InstallContext context;
+    context.installDir = dir;
+    context.startupId = setup::NewStartupId();
+    Win32Worker worker(fake.api());
+    RunInstallWorker(worker, context);
+    MSG message;
+    uint32_t result = 0xFFFFFFFF;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == setup::kResultMessage) result = static_cast<uint32_t>(message.wParam);
+    }
+    EXPECT_EQ(result, 0u);
+    ASSERT_FALSE(fake.calls.empty());
+    EXPECT_TRUE(Exists(dir + u"\\install-origin.json"));
+    const std::vector<std::string> events = EventsOf(ReadAll(setup::EventLogPath()), Narrow(context.startupId));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1], "event=install_completed install_scope=current_user startup_id=" + Narrow(context.startupId) +
+                             " elevation_requested=0 elevation_cancelled=0 msi_result=0 failed_msi_log_retained=0");
+    setup::RemoveExtractedPayload(context);
+    DeleteFileW(Wide(dir + u"\\install-origin.json"));
+}
+
+// During the migration and the installation the verified package refuses writes, renames and deletes.
+struct HoldProbe : Win32Elevated {
+    using Win32Elevated::Win32Elevated;
+    std::vector<std::u16string> args;
+    std::u16string packagePath;
+    std::vector<DWORD> errors;
+    bool listed = true;
+
+    bool CommandLineArguments(std::vector<std::u16string>& out) {
+        out = args;
+        return true;
+    }
+    bool ExtractPayload(const std::u16string& name, std::u16string& tempDir, std::u16string& path) {
+        const bool ok = Win32Elevated::ExtractPayload(name, tempDir, path);
+        packagePath = path;
+        return ok;
+    }
+    void Probe() {
+        HANDLE write = CreateFileW(Wide(packagePath), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+        errors.push_back(write == INVALID_HANDLE_VALUE ? GetLastError() : 0);
+        if (write != INVALID_HANDLE_VALUE) CloseHandle(write);
+        errors.push_back(MoveFileW(Wide(packagePath), Wide(packagePath + u".moved")) ? 0 : GetLastError());
+        errors.push_back(DeleteFileW(Wide(packagePath)) ? 0 : GetLastError());
+    }
+    std::vector<setup::InstalledProduct> EnumerateInstalledProducts() {
+        if (!listed) return {};
+        setup::InstalledProduct p;
+        p.productCode = u"{C0000000-0000-4000-8000-00000000000C}";
+        p.context = MSIINSTALLCONTEXT_USERUNMANAGED;
+        return {p};
+    }
+    bool IsEligibleForMigration(const setup::InstalledProduct&) { return true; }
+    uint32_t ConfigureProductEx(const std::u16string&, int, int, const std::u16string&) {
+        Probe();
+        listed = false;
+        return 0;
+    }
+    bool RemoveFolderTree(const std::u16string&) { return true; }
+    uint32_t InstallPackageWithRetry(const std::u16string&, const std::u16string&, bool) {
+        Probe();
+        return 1603;  // nothing installed, no origin record
+    }
+};
+
+TEST(ElevatedInstanceWin, PackageIsHeldDuringTheMigration) {
+    setup::test::FakeMsi fake;
+    HoldProbe probe(fake.api());
+    probe.args = {u"setup.exe", u"--zunth-elevated-install", u"--install-dir", AllUsersDir(), u"--remove-product",
+                  u"{C0000000-0000-4000-8000-00000000000C}"};
+    EXPECT_EQ(ElevatedInstallMain(probe), 1603u);
+    EXPECT_EQ(probe.errors, (std::vector<DWORD>{32, 32, 32, 32, 32, 32}));
+    EXPECT_FALSE(Exists(probe.packagePath)) << "removed at the end";
+}
+
+// The folder removal on real folders: files, a read-only file, a subfolder; an inner link is never entered.
+
+TEST(FolderRemovalWin, RemovesAPlainTree) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::u16string root = FromWide(temp) + u"flow-tree-" + FromWide(std::to_wstring(GetCurrentProcessId()).c_str());
+    CreateDirectoryW(Wide(root), nullptr);
+    CreateDirectoryW(Wide(root + u"\\sub"), nullptr);
+    std::ofstream(Wide(root + u"\\a.txt")) << "a";
+    std::ofstream(Wide(root + u"\\sub\\b.txt")) << "b";
+    SetFileAttributesW(Wide(root + u"\\sub\\b.txt"), FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(RemoveFolderTree(root));
+    EXPECT_FALSE(Exists(root));
+    EXPECT_TRUE(RemoveFolderTree(root)) << "an absent folder is removed already";
+}
+
+TEST(FolderRemovalWin, InnerLinkKeepsItsTarget) {
+    const std::u16string fixture = Fixture();
+    ASSERT_FALSE(fixture.empty());
+    // Wine cannot remove the link itself, so the removal fails there; the target is untouched either way.
+    EXPECT_FALSE(RemoveFolderTree(fixture + u"\\old"));
+    EXPECT_TRUE(Exists(fixture + u"\\linktarget\\keep.txt"));
+    EXPECT_TRUE(Exists(fixture + u"\\linktarget\\deep\\keep2.txt"));
+}
+
+// Over the removal seam, where a link can be removed as an entry: the walk completes without entering it.
+struct RecordingEntries : Win32FolderEntries {
+    std::vector<std::u16string> links;
+    std::u16string current;
+    Handle Open(const std::u16string& path) {
+        current = path;
+        return Win32FolderEntries::Open(path);
+    }
+    bool MarkDeleted(Handle& handle, bool isLink) {
+        if (isLink) {
+            links.push_back(current);
+            return true;
+        }
+        return Win32FolderEntries::MarkDeleted(handle, isLink);
+    }
+};
+
+TEST(FolderRemovalWin, WalkCompletesOverTheSeam) {
+    const std::u16string fixture = Fixture();
+    ASSERT_FALSE(fixture.empty());
+    RecordingEntries entries;
+    RemoveFolderTree(entries, fixture + u"\\old2");
+    EXPECT_EQ(entries.links, std::vector<std::u16string>{fixture + u"\\old2\\inner"});
+    EXPECT_FALSE(Exists(fixture + u"\\old2\\a.txt"));
+    EXPECT_FALSE(Exists(fixture + u"\\old2\\sub"));
+    EXPECT_TRUE(Exists(fixture + u"\\linktarget\\keep.txt"));
+}
+
+TEST(FolderRemovalWin, LinkedOldFolderIsLeftAlone) {
+    const std::u16string fixture = Fixture();
+    ASSERT_FALSE(fixture.empty());
+    EXPECT_FALSE(RemoveFolderTree(fixture + u"\\junction"));
+    EXPECT_TRUE(Exists(fixture + u"\\linktarget\\keep.txt"));
+}
+
+}  // namespace
+}  // namespace setupwright
