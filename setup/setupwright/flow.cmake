@@ -57,6 +57,27 @@ if(BUILD_TESTS)
     set_tests_properties(setupwright_flow_win_tests PROPERTIES RESOURCE_LOCK setup_product_registry)
   endif()
 
+  if(WIN32)
+    # The launch with a stand-in launcher, signed and unsigned, under the name the launch looks for.
+    add_executable(setupwright_launch_helper WIN32 ${flow_test_dir}/launch_helper.cpp)
+    target_compile_options(setupwright_launch_helper PRIVATE -municode)
+    target_link_options(setupwright_launch_helper PRIVATE -municode)
+    set(launch_helpers ${CMAKE_CURRENT_BINARY_DIR}/launch_helpers)
+    add_custom_command(OUTPUT ${launch_helpers}/unsigned/Tallisk.exe
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${launch_helpers}/unsigned ${launch_helpers}/signed
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:setupwright_launch_helper> ${launch_helpers}/unsigned/Tallisk.exe
+      DEPENDS setupwright_launch_helper VERBATIM)
+    setup_sign_command(${launch_helpers}/signed/Tallisk.exe ${launch_helpers}/unsigned/Tallisk.exe)
+    add_custom_target(setupwright_launch_helpers DEPENDS ${launch_helpers}/signed/Tallisk.exe)
+    project_add_gtest(setupwright_launch_win_tests SOURCES ${flow_test_dir}/launch_win_test.cpp
+      LIBS setupwright_flow_win ole32 uuid TIMEOUT 180)
+    add_dependencies(setupwright_launch_win_tests setupwright_launch_helpers)
+    string(REPLACE "/" "\\" w_launch_helpers "Z:${launch_helpers}")
+    set_property(TEST setupwright_launch_win_tests APPEND PROPERTY ENVIRONMENT "FLOW_HELPERS=${w_launch_helpers}")
+    # Windows, shortcuts and the event log are shared with the other flow checks.
+    set_tests_properties(setupwright_launch_win_tests PROPERTIES RESOURCE_LOCK setup_product_registry)
+  endif()
+
   # GUI program, known system DLLs only: no msi.dll or wintrust.dll import (both are loaded from the system
   # folder at run time), and the manifest.
   project_add_pe_check(setupwright_pe_tables TARGET setupwright

@@ -4,12 +4,34 @@
 //                                   result; started with the elevated switch it exits 0 at once
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "elevated_install.h"
 #include "elevated_install_win.h"
 #include "wide.h"
+
+namespace {
+
+// Closes the message boxes this process shows (the shell's error box of a failed start), counting them.
+std::atomic<int> boxesClosed{0};
+
+BOOL CALLBACK CloseOwnBox(HWND window, LPARAM) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t type[16] = {};
+    GetClassNameW(window, type, 16);
+    if (owner == GetCurrentProcessId() && std::wstring(type) == L"#32770" && IsWindowVisible(window)) {
+        PostMessageW(window, WM_COMMAND, IDOK, 0);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        ++boxesClosed;
+    }
+    return TRUE;
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     const std::wstring mode = argc > 1 ? argv[1] : L"";
@@ -21,11 +43,21 @@ int wmain(int argc, wchar_t** argv) {
         const uint32_t error = launcher.OwnPath(own);
         std::printf("own_error=%u own_length=%u\n", error, static_cast<unsigned>(own.size()));
         std::fwprintf(stdout, L"own=%ls\n", setup::Wide(own));
+        std::atomic<bool> done{false};
+        std::thread watcher([&] {
+            while (!done) {
+                EnumWindows(&CloseOwnBox, 0);
+                Sleep(50);
+            }
+        });
         setup::InstallContext context;
         context.installDir = u"C:\\Program Files\\BrinmoorWindows";
         const uint32_t result = setupwright::RunElevatedInstall(launcher, context, u"Tallisk-0.1.94.msi", u"",
                                                                 setupwright::OriginWithStatus("no_stream"));
+        done = true;
+        watcher.join();
         std::printf("result=%u\n", result);
+        std::printf("boxes=%d\n", boxesClosed > 0 ? 1 : 0);
         return 0;
     }
     return 2;
