@@ -37,6 +37,7 @@ if(BUILD_TESTS)
     set(engine_test_libs setupwright_engine setup_common_fakes)
   endif()
   project_add_gtest(setupwright_engine_tests SOURCES ${engine_tests} LIBS ${engine_test_libs})
+  target_include_directories(setupwright_engine_tests PRIVATE ${CMAKE_SOURCE_DIR}/setup/common/test)
   if(WIN32)
     # The branded key and the product registration are machine state: one test at a time touches them.
     set_tests_properties(setupwright_engine_tests PROPERTIES RESOURCE_LOCK setup_product_registry)
@@ -98,9 +99,49 @@ constexpr wchar_t kModuleFolder[] = L\"${w_fixture_bin}\";
   project_add_gtest(setupwright_payload_tests
     SOURCES ${engine_dir}/test/payload_test.cpp ${SETUPWRIGHT_PAYLOAD_OBJECT}
     LIBS setupwright_engine)
-  target_include_directories(setupwright_payload_tests PRIVATE ${fixture_bin})
+  target_include_directories(setupwright_payload_tests PRIVATE ${fixture_bin} ${CMAKE_SOURCE_DIR}/setup/common/test)
   add_dependencies(setupwright_payload_tests setupwright_payload_fixtures payload_module_one-mebibyte
     payload_module_one-mebibyte-and-one payload_module_empty payload_module_none)
   project_add_pe_check(setupwright_payload_tests_imports TARGET setupwright_payload_tests
     ARGS --imports-only KERNEL32.dll msvcrt.dll ADVAPI32.dll SHELL32.dll ole32.dll USER32.dll)
+endif()
+
+if(BUILD_TESTS AND WIN32)
+  project_add_gtest(setupwright_install_tests
+    SOURCES ${engine_dir}/test/install_wine_test.cpp ${SETUPWRIGHT_PAYLOAD_OBJECT}
+    LIBS setupwright_engine setup_common_fakes)
+  set_tests_properties(setupwright_install_tests PROPERTIES RESOURCE_LOCK setup_product_registry)
+  foreach(program setupwright_engine_tests setupwright_install_tests)
+    project_add_pe_check(${program}_imports TARGET ${program}
+      ARGS --imports-only KERNEL32.dll msvcrt.dll ADVAPI32.dll SHELL32.dll ole32.dll USER32.dll)
+  endforeach()
+endif()
+
+# Planted msi.dll and wintrust.dll beside a program never load (windows build).
+if(BUILD_TESTS AND WIN32)
+  add_library(setup_planted_dll MODULE ${engine_dir}/test/planted_dll.c)
+  set_target_properties(setup_planted_dll PROPERTIES PREFIX "" OUTPUT_NAME planted
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/planted RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/planted)
+  add_executable(setup_dll_probe ${engine_dir}/test/dll_probe.cpp)
+  target_link_options(setup_dll_probe PRIVATE -municode)
+  target_link_libraries(setup_dll_probe PRIVATE setupwright_engine)
+  project_add_wine_test(setup_planted_dlls
+    COMMAND ${engine_dir}/test/planted_dll_test.sh $<TARGET_FILE:setup_dll_probe> $<TARGET_FILE:setup_planted_dll>
+      ${CMAKE_CURRENT_BINARY_DIR}/planted_run
+    TIMEOUT 60)
+  project_add_pe_check(setup_dll_probe_imports TARGET setup_dll_probe
+    ARGS --imports-only KERNEL32.dll msvcrt.dll ADVAPI32.dll SHELL32.dll ole32.dll USER32.dll)
+endif()
+
+# Fuzz run of the failed-action scanner (linux tree): clang's libFuzzer, a few seconds from the seeds.
+if(BUILD_TESTS AND NOT WIN32 AND NOT SANITIZE)
+  find_program(SETUP_FUZZ_CLANGXX NAMES clang++-14 clang++)
+  if(SETUP_FUZZ_CLANGXX)
+    add_test(NAME setupwright_failed_action_fuzz
+      COMMAND ${engine_dir}/test/fuzz/run_fuzzer.sh ${SETUP_FUZZ_CLANGXX} ${CMAKE_CURRENT_BINARY_DIR}/fuzz/failed_action
+        5 ${engine_dir}/test/fuzz/failed_action_seeds --
+        -I${engine_dir} -I${CMAKE_SOURCE_DIR}/setup/common
+        ${engine_dir}/test/fuzz/failed_action_fuzz.cpp ${engine_dir}/msi_rules.cpp ${CMAKE_SOURCE_DIR}/setup/common/text.cpp)
+    set_tests_properties(setupwright_failed_action_fuzz PROPERTIES TIMEOUT 120)
+  endif()
 endif()

@@ -33,6 +33,7 @@ find_program(SETUP_MSIBUILD msibuild)
 set(DEV_PACKAGE_UNSIGNED ${payload_bin}/dev-package-unsigned.msi)
 set(DEV_PACKAGE_SIGNED ${payload_bin}/dev-package.msi)
 if(SETUP_WIXL AND SETUP_MSIBUILD)
+  get_property(SETUP_PRODUCT_UPGRADE_CODE GLOBAL PROPERTY SETUP_PRODUCT_UPGRADE_CODE)
   configure_file(${engine_dir}/dev_package/tallisk-dev.wxs.in ${payload_bin}/dev-package.wxs @ONLY)
   configure_file(${engine_dir}/dev_package/README.txt ${payload_bin}/README.txt COPYONLY)
   add_custom_command(OUTPUT ${DEV_PACKAGE_UNSIGNED}
