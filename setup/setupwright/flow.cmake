@@ -46,11 +46,9 @@ if(BUILD_TESTS)
     target_link_libraries(setupwright_flow_probe PRIVATE setupwright_flow_win)
     target_compile_options(setupwright_flow_probe PRIVATE -municode)
     target_link_options(setupwright_flow_probe PRIVATE -municode)
-    add_library(setupwright_flow_planted_msi MODULE ${flow_test_dir}/flow_planted_msi.c)
-    set_target_properties(setupwright_flow_planted_msi PROPERTIES PREFIX "" OUTPUT_NAME flow-planted-msi)
     project_add_wine_test(setupwright_flow_win_tests
       COMMAND ${flow_test_dir}/flow_win_test.sh $<TARGET_FILE:setupwright_flow_win_tests> $<TARGET_FILE:setupwright>
-        $<TARGET_FILE:setupwright_flow_probe> $<TARGET_FILE:setupwright_flow_planted_msi>
+        $<TARGET_FILE:setupwright_flow_probe> $<TARGET_FILE:setup_planted_dll>
         ${CMAKE_CURRENT_BINARY_DIR}/flow_fixture
       TIMEOUT 300)
     # Installs and removes the product for real: one test at a time touches the registration.

@@ -26,6 +26,7 @@
 #include "product.h"
 #include "registry_fixture.h"
 #include "wide.h"
+#include "wine_msi.h"
 
 namespace setupwright {
 namespace {
@@ -67,39 +68,7 @@ uint32_t RunProgram(const std::u16string& exe, const std::u16string& parameters)
     return code;
 }
 
-// Wine's MsiEnumProductsExW finds nothing when given a product code (it works without one): this table lists
-// every installation and picks those of the asked code, the way the system answers.
-UINT WINAPI EnumProductsExByCode(LPCWSTR product, LPCWSTR sid, DWORD contexts, DWORD index, WCHAR* code,
-                                 MSIINSTALLCONTEXT* context, LPWSTR sidOut, LPDWORD sidUnits) {
-    const setup::MsiApi& real = setup::SystemMsiApi();
-    DWORD matched = 0;
-    for (DWORD k = 0;; ++k) {
-        WCHAR found[39] = {};
-        MSIINSTALLCONTEXT foundContext = MSIINSTALLCONTEXT_NONE;
-        WCHAR foundSid[256] = {};
-        DWORD foundUnits = 256;
-        const UINT r = real.EnumProductsEx(nullptr, sid, contexts, k, found, &foundContext, foundSid, &foundUnits);
-        if (r != ERROR_SUCCESS) return r;
-        if (product != nullptr && _wcsicmp(found, product) != 0) continue;
-        if (matched++ != index) continue;
-        if (code) lstrcpyW(code, found);
-        if (context) *context = foundContext;
-        if (sidUnits) {
-            if (sidOut && *sidUnits > foundUnits) lstrcpyW(sidOut, foundSid);
-            *sidUnits = foundUnits;
-        }
-        return ERROR_SUCCESS;
-    }
-}
-
-const setup::MsiApi& WineMsi() {
-    static const setup::MsiApi table = [] {
-        setup::MsiApi t = setup::SystemMsiApi();
-        t.EnumProductsEx = &EnumProductsExByCode;
-        return t;
-    }();
-    return table;
-}
+const setup::MsiApi& WineMsi() { return setup::test::WineFilteredMsiApi(); }
 
 const std::u16string& AllUsersDir() {
     static const std::u16string dir = setup::AllUsersDefaultDir(setup::SystemFolderApi());
@@ -117,15 +86,6 @@ void RemoveInstallations() {
     DeleteFileW(Wide(AllUsersDir() + u"\\README.txt"));
     RemoveDirectoryW(Wide(AllUsersDir()));
 }
-
-// Whether the installed package registered the product's upgrade code (some development packages are built
-// without it; then nothing of the product family can be listed and the postcondition cannot hold).
-bool PackageRegistersTheUpgradeCode() {
-    WCHAR related[39] = {};
-    return setup::SystemMsiApi().EnumRelatedProducts(Wide(std::u16string(setup::product::kUpgradeCode)), 0, 0,
-                                                     related) == ERROR_SUCCESS;
-}
-constexpr char kNoUpgradeCode[] = "the development package installed without the product's upgrade code";
 
 class Installs : public ::testing::Test {
 protected:
@@ -166,7 +126,6 @@ TEST_F(Installs, ElevatedInstanceInstallsForAllUsers) {
     EXPECT_EQ(RunProgram(SetupwrightExe(), ElevatedLine(AllUsersDir(), log, u" --origin-existing 1")), 0u);
     const auto products = setup::EnumerateInstalledProducts(WineMsi());
     EXPECT_TRUE(Exists(AllUsersDir() + u"\\README.txt"));
-    if (products.empty() && !PackageRegistersTheUpgradeCode()) GTEST_SKIP() << kNoUpgradeCode;
     ASSERT_EQ(products.size(), 1u);
     EXPECT_EQ(products[0].context, MSIINSTALLCONTEXT_MACHINE);
     EXPECT_FALSE(ReadAll(log).empty()) << "the installer log";
@@ -236,10 +195,6 @@ TEST_F(Installs, AllUsersWorkerRunThroughTheElevatedInstance) {
     uint32_t result = 0xFFFFFFFF;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == setup::kResultMessage) result = static_cast<uint32_t>(message.wParam);
-    }
-    if (result == 1603 && Exists(AllUsersDir() + u"\\README.txt") && !PackageRegistersTheUpgradeCode()) {
-        setup::RemoveExtractedPayload(context);
-        GTEST_SKIP() << kNoUpgradeCode;
     }
     EXPECT_EQ(result, 0u);
     const std::string id = Narrow(context.startupId);

@@ -26,19 +26,23 @@ ln -s "$dir/linktarget" "$dir/junction"
 FLOW_FIXTURE=$(winpath "$dir") FLOW_SETUPWRIGHT=$(winpath "$setupwright") wine "$test_exe" --gtest_brief=1
 
 # A planted msi.dll beside the installer never loads, even when the system prefers a DLL of that name found on
-# the search path (msi=n,b); the control shows that a load by name does pick it up.
+# the search path (msi=n,b); the control shows that a load by name does pick it up. The planted DLL leaves a
+# marker in the current folder and ends the process with 99.
 mkdir -p "$dir/planted"
 cp "$setupwright" "$dir/planted/setupwright.exe"
 cp "$probe" "$dir/planted/flow_probe.exe"
 cp "$planted" "$dir/planted/msi.dll"
 overrides="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}msi=n,b"
 code=0
-WINEDLLOVERRIDES=$overrides wine "$dir/planted/setupwright.exe" --zunth-elevated-install --install-dir 'Q:\none' \
-  --log-path '' >/dev/null 2>&1 || code=$?
-if [ -e "$dir/planted/planted-msi-loaded" ]; then echo "FAIL: the elevated instance loaded the planted msi.dll"; exit 1; fi
+(cd "$dir/planted" && WINEDLLOVERRIDES=$overrides wine ./setupwright.exe --zunth-elevated-install \
+  --install-dir 'Q:\none' --log-path '' >/dev/null 2>&1) || code=$?
+if [ -e "$dir/planted/planted-dll-loaded" ] || [ "$code" -eq 99 ]; then
+  echo "FAIL: the elevated instance loaded the planted msi.dll"; exit 1
+fi
 [ "$code" -ne 0 ] || { echo "FAIL: installing into Q:\\none reported success"; exit 1; }
-WINEDLLOVERRIDES=$overrides wine "$dir/planted/flow_probe.exe" load-by-name >/dev/null 2>&1 || true
-[ -e "$dir/planted/planted-msi-loaded" ] || { echo "FAIL: control: a load by name did not pick up the planted DLL"; exit 1; }
+control=0
+(cd "$dir/planted" && WINEDLLOVERRIDES=$overrides wine ./flow_probe.exe load-by-name >/dev/null 2>&1) || control=$?
+[ "$control" -eq 99 ] || { echo "FAIL: control: a load by name did not pick up the planted DLL"; exit 1; }
 echo "planted msi.dll: not loaded by the elevated instance (exit $code), loaded by name in the control"
 
 # Run from a path of more than 300 units: the whole path is read, and the start that Wine refuses without an
