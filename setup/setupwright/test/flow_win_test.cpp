@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "elevated_install_win.h"
 #include "event_log.h"
 #include "fake_msi.h"
+#include "flow_win_support.h"
 #include "folder_removal.h"
 #include "folder_removal_win.h"
 #include "folders.h"
@@ -34,21 +33,14 @@ namespace {
 using setup::FromWide;
 using setup::Wide;
 
-std::u16string Env(const char* name) {
-    const char* value = std::getenv(name);
-    std::u16string out;
-    for (const char* c = value ? value : ""; *c; ++c) out.push_back(static_cast<unsigned char>(*c));
-    return out;
-}
+using test::Env;
+using test::Narrow;
+using test::ReadAll;
 std::u16string Fixture() { return Env("FLOW_FIXTURE"); }
 std::u16string SetupwrightExe() { return Env("FLOW_SETUPWRIGHT"); }
 
 bool Exists(const std::u16string& path) { return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES; }
 
-std::string ReadAll(const std::u16string& path) {
-    std::ifstream in(Wide(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Runs `exe` with `parameters` and waits for its exit code.
 uint32_t RunProgram(const std::u16string& exe, const std::u16string& parameters) {
@@ -163,24 +155,13 @@ struct AllUsersWorker : Win32Worker {
     }
 };
 
+// The event texts of the run with this startup id.
 std::vector<std::string> EventsOf(const std::string& log, const std::string& startupId) {
     std::vector<std::string> events;
-    size_t at = 0;
-    while (at < log.size()) {
-        size_t end = log.find("\r\n", at);
-        if (end == std::string::npos) end = log.size();
-        const std::string line = log.substr(at, end - at);
-        // Each line: the 23-unit time, a blank, the event text.
-        if (line.size() > 24 && line.find(startupId) != std::string::npos) events.push_back(line.substr(24));
-        at = end + 2;
+    for (const std::string& text : test::EventTexts(log)) {
+        if (text.find(startupId) != std::string::npos) events.push_back(text);
     }
     return events;
-}
-
-std::string Narrow(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) out.push_back(static_cast<char>(c));
-    return out;
 }
 
 TEST_F(Installs, AllUsersWorkerRunThroughTheElevatedInstance) {
@@ -190,13 +171,7 @@ TEST_F(Installs, AllUsersWorkerRunThroughTheElevatedInstance) {
     context.startupId = setup::NewStartupId();
     AllUsersWorker worker(WineMsi());
     RunInstallWorker(worker, context);
-
-    MSG message;
-    uint32_t result = 0xFFFFFFFF;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == setup::kResultMessage) result = static_cast<uint32_t>(message.wParam);
-    }
-    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(test::TakePostedResult(), 0u);
     const std::string id = Narrow(context.startupId);
     const std::string dir = Narrow(AllUsersDir());
     EXPECT_EQ(EventsOf(ReadAll(setup::EventLogPath()), id),
@@ -230,12 +205,7 @@ TEST(InstallWorkerWin, PerUserRunOverTheStandIn) {
     context.startupId = setup::NewStartupId();
     Win32Worker worker(fake.api());
     RunInstallWorker(worker, context);
-    MSG message;
-    uint32_t result = 0xFFFFFFFF;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == setup::kResultMessage) result = static_cast<uint32_t>(message.wParam);
-    }
-    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(test::TakePostedResult(), 0u);
     ASSERT_FALSE(fake.calls.empty());
     EXPECT_TRUE(Exists(dir + u"\\install-origin.json"));
     const std::vector<std::string> events = EventsOf(ReadAll(setup::EventLogPath()), Narrow(context.startupId));

@@ -9,14 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "event_log.h"
+#include "flow_win_support.h"
 #include "folders.h"
 #include "launch.h"
 #include "launch_win.h"
@@ -29,23 +28,9 @@ namespace {
 using setup::FromWide;
 using setup::Wide;
 
-std::u16string Env(const char* name) {
-    const char* value = std::getenv(name);
-    std::u16string out;
-    for (const char* c = value ? value : ""; *c; ++c) out.push_back(static_cast<unsigned char>(*c));
-    return out;
-}
-
-std::string ReadAll(const std::u16string& path) {
-    std::ifstream in(Wide(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Narrow(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) out.push_back(static_cast<char>(c));
-    return out;
-}
+using test::Env;
+using test::Narrow;
+using test::ReadAll;
 
 // The launch with its clock ten times faster: 15 s of waiting take 1.5 s.
 struct FastLaunch : Win32Launch {
@@ -135,15 +120,9 @@ protected:
     }
     // Event lines written since the test began, without time stamps, process ids as N.
     std::vector<std::string> NewEvents() {
-        const std::string log = ReadAll(setup::EventLogPath()).substr(logStart_);
         std::vector<std::string> events;
-        size_t at = 0;
-        while (at < log.size()) {
-            size_t end = log.find("\r\n", at);
-            if (end == std::string::npos) end = log.size();
-            if (end - at > 24) events.push_back(std::regex_replace(log.substr(at + 24, end - at - 24),
-                                                                   std::regex("process_id=[0-9]+"), "process_id=N"));
-            at = end + 2;
+        for (const std::string& text : test::EventTexts(ReadAll(setup::EventLogPath()).substr(logStart_))) {
+            events.push_back(std::regex_replace(text, std::regex("process_id=[0-9]+"), "process_id=N"));
         }
         return events;
     }
