@@ -81,4 +81,10 @@ if(BUILD_TESTS)
   project_add_pe_check(setupwright_pe_tables TARGET setupwright
     ARGS --subsystem gui --imports-only KERNEL32.dll msvcrt.dll USER32.dll SHELL32.dll ole32.dll ADVAPI32.dll
       --imports-required KERNEL32.dll)
+  if(WIN32)
+    add_test(NAME setupwright_resources
+      COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DBINARY=$<TARGET_FILE:setupwright>
+        -P ${flow_test_dir}/flow_resources_check.cmake)
+    set_tests_properties(setupwright_resources PROPERTIES TIMEOUT 60)
+  endif()
 endif()
