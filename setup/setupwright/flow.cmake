@@ -53,9 +53,7 @@ if(BUILD_TESTS)
       TIMEOUT 300)
     # Installs and removes the product for real: one test at a time touches the registration.
     set_tests_properties(setupwright_flow_win_tests PROPERTIES RESOURCE_LOCK setup_product_registry)
-  endif()
 
-  if(WIN32)
     # The launch with a stand-in launcher, signed and unsigned, under the name the launch looks for.
     add_executable(setupwright_launch_helper WIN32 ${flow_test_dir}/launch_helper.cpp)
     target_compile_options(setupwright_launch_helper PRIVATE -municode)
@@ -74,14 +72,12 @@ if(BUILD_TESTS)
     set_property(TEST setupwright_launch_win_tests APPEND PROPERTY ENVIRONMENT "FLOW_HELPERS=${w_launch_helpers}")
     # Windows, shortcuts and the event log are shared with the other flow checks.
     set_tests_properties(setupwright_launch_win_tests PROPERTIES RESOURCE_LOCK setup_product_registry)
-  endif()
 
-  # GUI program, known system DLLs only: no msi.dll or wintrust.dll import (both are loaded from the system
-  # folder at run time), and the manifest.
-  project_add_pe_check(setupwright_pe_tables TARGET setupwright
-    ARGS --subsystem gui --imports-only KERNEL32.dll msvcrt.dll USER32.dll SHELL32.dll ole32.dll ADVAPI32.dll
-      --imports-required KERNEL32.dll)
-  if(WIN32)
+    # GUI program, known system DLLs only: no msi.dll or wintrust.dll import (both are loaded from the system
+    # folder at run time); the manifest and the package among its resources.
+    project_add_pe_check(setupwright_pe_tables TARGET setupwright
+      ARGS --subsystem gui --imports-only KERNEL32.dll msvcrt.dll USER32.dll SHELL32.dll ole32.dll ADVAPI32.dll
+        --imports-required KERNEL32.dll)
     add_test(NAME setupwright_resources
       COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DBINARY=$<TARGET_FILE:setupwright>
         -P ${flow_test_dir}/flow_resources_check.cmake)
