@@ -271,6 +271,65 @@ TEST(ElevatedInstanceWin, PackageIsHeldDuringTheMigration) {
     EXPECT_FALSE(Exists(probe.packagePath)) << "removed at the end";
 }
 
+// The migration over the recording stand-in of msi.dll (Wine has no per-user installations), with the real
+// registry, folders and event log; only the eligibility accepts the test's folders.
+struct MigrationOnFixture : Win32Elevated {
+    using Win32Elevated::Win32Elevated;
+    bool IsEligibleForMigration(const setup::InstalledProduct& product) {
+        return product.context == MSIINSTALLCONTEXT_USERUNMANAGED;
+    }
+};
+
+class MigrationWin : public ::testing::Test {
+protected:
+    void Install(const std::u16string& folder) {
+        fake_.related[std::u16string(setup::product::kUpgradeCode)] = {kCode};
+        setup::test::FakeInstallation installed;
+        installed.productCode = kCode;
+        installed.userSid = u"S-1-5-21-1-2-3-1000";
+        installed.context = MSIINSTALLCONTEXT_USERUNMANAGED;
+        installed.properties = {{u"VersionString", u"0.1.93"}, {u"InstallLocation", folder}, {u"PackageName", u""}};
+        fake_.installations = {installed};
+    }
+    std::vector<std::string> Events() {
+        std::vector<std::string> events;
+        for (const std::string& text : test::EventTexts(ReadAll(setup::EventLogPath()).substr(logStart_))) {
+            if (text.find(Narrow(kCode)) != std::string::npos) events.push_back(text);
+        }
+        return events;
+    }
+    const std::u16string kCode = u"{D0000000-0000-4000-8000-00000000000D}";
+    setup::test::FakeMsi fake_;
+    size_t logStart_ = ReadAll(setup::EventLogPath()).size();
+};
+
+TEST_F(MigrationWin, RemovesProductKeyAndFolder) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::u16string folder = FromWide(temp) + u"flow-migrate-" + FromWide(std::to_wstring(GetCurrentProcessId()).c_str());
+    CreateDirectoryW(Wide(folder), nullptr);
+    CreateDirectoryW(Wide(folder + u"\\runtime"), nullptr);
+    std::ofstream(Wide(folder + u"\\runtime\\jvm.dll")) << "x";
+    Install(folder);
+    setup::test::BrandedKeyFixture key(HKEY_CURRENT_USER, u"\"x\" --product-code " + kCode, folder);
+    MigrationOnFixture platform(fake_.api());
+    EXPECT_EQ(RemoveMigratedProducts(platform, {kCode}), 0u);
+    EXPECT_FALSE(Exists(folder));
+    EXPECT_FALSE(setup::BrandedKeyExists(HKEY_CURRENT_USER));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"event=migration_remove_started product_code=" + Narrow(kCode),
+                                                  "event=migration_remove_completed product_code=" + Narrow(kCode)}));
+}
+
+TEST_F(MigrationWin, InnerLinkStopsTheCleanupAndKeepsItsTarget) {
+    const std::u16string fixture = Fixture();
+    ASSERT_FALSE(fixture.empty());
+    Install(fixture + u"\\old3");
+    MigrationOnFixture platform(fake_.api());
+    EXPECT_EQ(RemoveMigratedProducts(platform, {kCode}), 1603u);
+    EXPECT_TRUE(Exists(fixture + u"\\linktarget\\keep.txt"));
+    EXPECT_EQ(Events().back(), "event=migration_orphan_cleanup_failed product_code=" + Narrow(kCode));
+}
+
 // The folder removal on real folders: files, a read-only file, a subfolder; an inner link is never entered.
 
 TEST(FolderRemovalWin, RemovesAPlainTree) {

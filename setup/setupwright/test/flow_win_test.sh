@@ -15,7 +15,7 @@ ln "$dir/hard/victim" "$dir/hard/BrinmoorWindowsInstaller/msi-install.log"
 # Old installation folders with an inner link to a folder outside, and one that is a link itself.
 echo keep >"$dir/linktarget/keep.txt"
 echo keep >"$dir/linktarget/deep/keep2.txt"
-for old in old old2; do
+for old in old old2 old3; do
   mkdir -p "$dir/$old/sub"
   echo a >"$dir/$old/a.txt"
   echo b >"$dir/$old/sub/b.txt"
