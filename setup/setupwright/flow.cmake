@@ -66,7 +66,7 @@ if(BUILD_TESTS)
     setup_sign_command(${launch_helpers}/signed/Tallisk.exe ${launch_helpers}/unsigned/Tallisk.exe)
     add_custom_target(setupwright_launch_helpers DEPENDS ${launch_helpers}/signed/Tallisk.exe)
     project_add_gtest(setupwright_launch_win_tests SOURCES ${flow_test_dir}/launch_win_test.cpp
-      LIBS setupwright_flow_win ole32 uuid TIMEOUT 180)
+      LIBS setupwright_flow_win setup_common_fakes ole32 uuid TIMEOUT 180)
     add_dependencies(setupwright_launch_win_tests setupwright_launch_helpers)
     string(REPLACE "/" "\\" w_launch_helpers "Z:${launch_helpers}")
     set_property(TEST setupwright_launch_win_tests APPEND PROPERTY ENVIRONMENT "FLOW_HELPERS=${w_launch_helpers}")

@@ -24,6 +24,7 @@
 #include "installed_products.h"
 #include "product.h"
 #include "registry_fixture.h"
+#include "test_paths.h"
 #include "wide.h"
 #include "wine_msi.h"
 
@@ -184,6 +185,17 @@ TEST_F(Installs, AllUsersWorkerRunThroughTheElevatedInstance) {
     setup::RemoveExtractedPayload(context);
 }
 
+// A per-user installation as the stand-in lists it.
+setup::test::FakeInstallation PerUserInstallation(const std::u16string& code, const std::u16string& folder,
+                                                  const std::u16string& version) {
+    setup::test::FakeInstallation installed;
+    installed.productCode = code;
+    installed.userSid = u"S-1-5-21-1-2-3-1000";
+    installed.context = MSIINSTALLCONTEXT_USERUNMANAGED;
+    installed.properties = {{u"VersionString", version}, {u"InstallLocation", folder}, {u"PackageName", u""}};
+    return installed;
+}
+
 // A per-user run over the recording stand-in: Wine installs per machine whatever the properties say.
 TEST(InstallWorkerWin, PerUserRunOverTheStandIn) {
     const std::u16string dir = setup::PerUserDefaultDir(setup::SystemFolderApi());
@@ -192,12 +204,7 @@ TEST(InstallWorkerWin, PerUserRunOverTheStandIn) {
     const std::u16string code = u"{C0000000-0000-4000-8000-00000000000C}";
     setup::test::FakeMsi fake;
     fake.related[std::u16string(setup::product::kUpgradeCode)] = {code};
-    setup::test::FakeInstallation installed;
-    installed.productCode = code;
-    installed.userSid = u"S-1-5-21-1-2-3-1000";
-    installed.context = MSIINSTALLCONTEXT_USERUNMANAGED;
-    installed.properties = {{u"VersionString", u"0.1.94"}, {u"InstallLocation", dir + u"\\"}, {u"PackageName", u""}};
-    fake.installations = {installed};
+    fake.installations = {PerUserInstallation(code, dir + u"\\", u"0.1.94")};
     setup::test::BrandedKeyFixture key(HKEY_CURRENT_USER, u"\"x\" --product-code " + code, dir);
 
     setup::InstallContext context;
@@ -284,12 +291,7 @@ class MigrationWin : public ::testing::Test {
 protected:
     void Install(const std::u16string& folder) {
         fake_.related[std::u16string(setup::product::kUpgradeCode)] = {kCode};
-        setup::test::FakeInstallation installed;
-        installed.productCode = kCode;
-        installed.userSid = u"S-1-5-21-1-2-3-1000";
-        installed.context = MSIINSTALLCONTEXT_USERUNMANAGED;
-        installed.properties = {{u"VersionString", u"0.1.93"}, {u"InstallLocation", folder}, {u"PackageName", u""}};
-        fake_.installations = {installed};
+        fake_.installations = {PerUserInstallation(kCode, folder, u"0.1.93")};
     }
     std::vector<std::string> Events() {
         std::vector<std::string> events;
@@ -304,9 +306,7 @@ protected:
 };
 
 TEST_F(MigrationWin, RemovesProductKeyAndFolder) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::u16string folder = FromWide(temp) + u"flow-migrate-" + FromWide(std::to_wstring(GetCurrentProcessId()).c_str());
+    const std::u16string folder = setup::test::TestTempPath(u"flow", u"migrate");
     CreateDirectoryW(Wide(folder), nullptr);
     CreateDirectoryW(Wide(folder + u"\\runtime"), nullptr);
     std::ofstream(Wide(folder + u"\\runtime\\jvm.dll")) << "x";
@@ -333,9 +333,7 @@ TEST_F(MigrationWin, InnerLinkStopsTheCleanupAndKeepsItsTarget) {
 // The folder removal on real folders: files, a read-only file, a subfolder; an inner link is never entered.
 
 TEST(FolderRemovalWin, RemovesAPlainTree) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::u16string root = FromWide(temp) + u"flow-tree-" + FromWide(std::to_wstring(GetCurrentProcessId()).c_str());
+    const std::u16string root = setup::test::TestTempPath(u"flow", u"tree");
     CreateDirectoryW(Wide(root), nullptr);
     CreateDirectoryW(Wide(root + u"\\sub"), nullptr);
     std::ofstream(Wide(root + u"\\a.txt")) << "a";

@@ -19,6 +19,7 @@
 #include "folders.h"
 #include "launch.h"
 #include "launch_win.h"
+#include "test_paths.h"
 #include "wide.h"
 #include "win32/owners.h"
 
@@ -75,10 +76,7 @@ private:
 class LaunchWin : public ::testing::Test {
 protected:
     void SetUp() override {
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        dir_ = FromWide(temp) + u"flow-launch-" + FromWide(std::to_wstring(GetCurrentProcessId()).c_str()) + u"-" +
-               FromWide(std::to_wstring(++serial_).c_str());
+        dir_ = setup::test::TestTempPath(u"flow", u"launch") + u"-" + FromWide(std::to_wstring(++serial_).c_str());
         CreateDirectoryW(Wide(dir_), nullptr);
         context_.installDir = dir_;
         context_.startupId = setup::NewStartupId();
