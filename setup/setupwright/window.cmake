@@ -1,1 +1,13 @@
-# setupwright: window (not built yet).
+# setupwright: the installer window's rules (start-up assessment, window states, install path entry) in every
+# build, and its painting in the Windows build.
+add_library(setupwright_window STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/path_entry.cpp)
+target_include_directories(setupwright_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(setupwright_window PUBLIC setup_common)
+
+if(BUILD_TESTS)
+  project_add_gtest(setupwright_window_rules_tests
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/test/path_entry_test.cpp
+    LIBS setupwright_window)
+endif()

@@ -1,0 +1,103 @@
+// The install folder rules over the text: trimming, the typed folder's checks and the picker's two folder rules.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "path_entry.h"
+
+using namespace setupwright;
+
+namespace {
+
+const ProductFolderNames kNames{u"Tallisk", u"BrinmoorWindows"};
+
+// The full path as the system forms it, for drive paths: "/" becomes "\", trailing "\" go down to a drive
+// root. A text holding "?" stands for one the system cannot resolve.
+std::u16string FakeNormalise(std::u16string text) {
+    if (text.find(u'?') != std::u16string::npos) return {};
+    for (char16_t& c : text) {
+        if (c == u'/') c = u'\\';
+    }
+    while (text.size() > 3 && text.back() == u'\\') text.pop_back();
+    return text;
+}
+
+std::u16string Repeat(char16_t c, std::size_t n) { return std::u16string(n, c); }
+
+}  // namespace
+
+TEST(PathEntry, TrimUsesTheRuntimeWhiteSpaceSet) {
+    EXPECT_EQ(TrimWhitespace(u"  D:\\Games\\  "), u"D:\\Games\\");
+    EXPECT_EQ(TrimWhitespace(u"\t\u3000\u00a0\u2000D:\\x\u200a\u2028\u205f\r\n"), u"D:\\x");
+    EXPECT_EQ(TrimWhitespace(u" \t "), u"");
+    // Not white space for the runtime: next line, zero-width no-break space, zero-width space.
+    EXPECT_EQ(TrimWhitespace(u"\u0085D:\\x\ufeff"), u"\u0085D:\\x\ufeff");
+    EXPECT_EQ(TrimWhitespace(u"\u200bD:\\x"), u"\u200bD:\\x");
+}
+
+TEST(PathEntry, TypedFolderChecks) {
+    const std::u16string long227 = u"D:\\" + Repeat(u'a', 224);
+    const std::u16string long228 = u"D:\\" + Repeat(u'a', 225);
+    struct Case {
+        std::u16string text;
+        PathFailure failure;
+        bool stored;
+        std::u16string folder;
+    } cases[] = {
+        {u"D:\\Games\\", PathFailure::None, true, u"D:\\Games"},
+        {u"d:/Games//", PathFailure::None, true, u"d:\\Games"},
+        {u"D:\\", PathFailure::None, true, u"D:\\BrinmoorWindows"},
+        {u"D:/", PathFailure::None, true, u"D:\\BrinmoorWindows"},
+        {u"D:", PathFailure::Incomplete, false, u""},
+        {u"", PathFailure::Incomplete, false, u""},
+        {u"\\\\server\\share", PathFailure::Incomplete, false, u""},
+        {u"Games\\Tallisk", PathFailure::Incomplete, false, u""},
+        {u"1:\\x", PathFailure::Incomplete, false, u""},
+        {u"D:Games", PathFailure::Incomplete, false, u""},
+        // Letters the runtime calls alphabetic but that name no drive.
+        {u"\uff24:\\Apps", PathFailure::Incomplete, false, u""},
+        {u"\u4e2d:\\x", PathFailure::Incomplete, false, u""},
+        {long227, PathFailure::None, true, long227},
+        {long228, PathFailure::TooLong, false, u""},
+        // Trailing separators count against the limit: they go only after it.
+        {u"D:\\" + Repeat(u'a', 200) + Repeat(u'\\', 25), PathFailure::TooLong, false, u""},
+        {u"D:\\" + Repeat(u'a', 200) + Repeat(u'\\', 24), PathFailure::None, true, u"D:\\" + Repeat(u'a', 200)},
+        {u"D:\\bad?name", PathFailure::Unrecognised, true, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+        const PathCheck check = CheckInstallPathText(c.text, kNames.folderName, FakeNormalise);
+        EXPECT_EQ(check.failure, c.failure);
+        EXPECT_EQ(check.stored, c.stored);
+        EXPECT_EQ(check.folder, c.folder);
+    }
+    EXPECT_EQ(PathFailureText(PathFailure::Incomplete), u"请输入完整的本地安装路径。");
+    EXPECT_EQ(PathFailureText(PathFailure::TooLong), u"安装路径过长，请选择更短的目录。");
+    EXPECT_EQ(PathFailureText(PathFailure::Unrecognised), u"无法识别安装路径，请选择其他目录。");
+    EXPECT_EQ(PathFailureText(PathFailure::None), u"");
+}
+
+TEST(PathEntry, PickerFolders) {
+    struct Case {
+        std::u16string folder;
+        std::u16string start;
+        std::u16string install;
+    } cases[] = {
+        {u"D:\\Apps\\Tallisk", u"D:\\Apps", u"D:\\Apps\\Tallisk"},
+        {u"D:\\Apps\\brinmoorwindows\\", u"D:\\Apps", u"D:\\Apps\\brinmoorwindows"},
+        {u"D:\\Tallisk", u"D:\\", u"D:\\Tallisk"},
+        {u"D:/TALLISK/", u"D:/", u"D:/TALLISK"},
+        {u"D:\\", u"D:\\", u"D:\\Tallisk"},
+        {u"D:\\Apps", u"D:\\Apps", u"D:\\Apps\\Tallisk"},
+        {u"D:\\Apps\\", u"D:\\Apps", u"D:\\Apps\\Tallisk"},
+        {u"D:\\Apps\\Tallisk2", u"D:\\Apps\\Tallisk2", u"D:\\Apps\\Tallisk2\\Tallisk"},
+        {u"Tallisk", u"Tallisk", u"Tallisk"},
+        {u"Apps", u"Apps", u"Apps\\Tallisk"},
+        {u"", u"", u"Tallisk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder.begin(), c.folder.end()));
+        EXPECT_EQ(BrowseStartFolder(c.folder, kNames), c.start);
+        EXPECT_EQ(AppendAppFolder(c.folder, kNames), c.install);
+    }
+}
