@@ -2,7 +2,7 @@
 
 #include "drive_letter.h"
 
-namespace setupwright {
+namespace setup {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::u16string_view PathFailureText(PathFailure failure) {
     return {};
 }
 
-}  // namespace setupwright
+}  // namespace setup

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace setupwright {
+namespace setup {
 
 // Failure texts shown in the settings card.
 inline constexpr std::u16string_view kPathIncompleteText = u"请输入完整的本地安装路径。";
@@ -68,4 +68,4 @@ PathCheck CheckInstallPathText(std::u16string_view typed, std::u16string_view fo
     return {failure, true, std::move(folder)};
 }
 
-}  // namespace setupwright
+}  // namespace setup

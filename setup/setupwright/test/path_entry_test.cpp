@@ -5,7 +5,7 @@
 
 #include "path_entry.h"
 
-using namespace setupwright;
+using namespace setup;
 
 namespace {
 
