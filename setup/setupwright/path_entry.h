@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "install_context.h"
+
 namespace setup {
 
 // Failure texts shown in the settings card.
@@ -66,6 +68,46 @@ PathCheck CheckInstallPathText(std::u16string_view typed, std::u16string_view fo
     std::u16string folder = normalise(RemoveTrailingSeparators(text));
     const PathFailure failure = folder.empty() ? PathFailure::Unrecognised : PathFailure::None;
     return {failure, true, std::move(folder)};
+}
+
+// The install folder check of the primary and secondary buttons, over the record: `editText` is the edit
+// box's whole text (ignored while an installation exists: its folder is kept), `shortcutChecked` the check
+// box. On success the folder, the scope (unless locked) and the shortcut choice are stored and the failure
+// text cleared; on failure the failure text is stored, and the window moves the focus to the edit box.
+// `scopeOf` gives the scope a folder implies.
+template <class Normalise, class ScopeOf>
+bool ValidateInstallPathText(InstallContext& context, std::u16string_view editText, bool shortcutChecked,
+                             const ProductFolderNames& names, Normalise&& normalise, ScopeOf&& scopeOf) {
+    const std::u16string text = context.existingInstall ? context.installDir : TrimWhitespace(editText);
+    PathCheck check = CheckInstallPathText(text, names.folderName, normalise);
+    if (check.stored) context.installDir = std::move(check.folder);
+    if (check.failure != PathFailure::None) {
+        context.messageText = std::u16string(PathFailureText(check.failure));
+        return false;
+    }
+    if (!context.scopeLocked) context.installScope = scopeOf(context.installDir);
+    context.desktopShortcut = shortcutChecked;
+    context.messageText.clear();
+    return true;
+}
+
+// Every change of the edit box's text: a shown failure text goes at once, and the scope follows a folder in
+// drive form unless it is locked. The folder itself is stored only by the check or the picker.
+template <class ScopeOf>
+void TrackInstallFolder(InstallContext& context, std::u16string_view editText, ScopeOf&& scopeOf) {
+    context.messageText.clear();
+    const std::u16string text = TrimWhitespace(editText);
+    if (!context.scopeLocked && StartsWithDriveRoot(text)) context.installScope = scopeOf(text);
+}
+
+// A folder picked in the folder picker becomes the install folder (with the product's folder appended);
+// the window then shows it in the edit box.
+template <class ScopeOf>
+void ApplyPickedFolder(InstallContext& context, std::u16string_view picked, const ProductFolderNames& names,
+                       ScopeOf&& scopeOf) {
+    context.installDir = AppendAppFolder(picked, names);
+    context.messageText.clear();
+    if (!context.scopeLocked) context.installScope = scopeOf(context.installDir);
 }
 
 }  // namespace setup

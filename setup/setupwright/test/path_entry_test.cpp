@@ -101,3 +101,127 @@ TEST(PathEntry, PickerFolders) {
         EXPECT_EQ(AppendAppFolder(c.folder, kNames), c.install);
     }
 }
+
+namespace {
+
+// The scope a folder implies: the current user inside the local application data folder.
+InstallScope FakeScopeOf(const std::u16string& path) {
+    const std::u16string root = u"c:\\users\\u\\appdata\\local";
+    std::u16string lower = path;
+    for (char16_t& c : lower) {
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    }
+    const bool inside = lower.compare(0, root.size(), root) == 0 &&
+                        (lower.size() == root.size() || lower[root.size()] == u'\\');
+    return inside ? InstallScope::CurrentUser : InstallScope::AllUsers;
+}
+
+bool Validate(InstallContext& c, std::u16string_view text, bool shortcut = true) {
+    return ValidateInstallPathText(c, text, shortcut, kNames, FakeNormalise, FakeScopeOf);
+}
+
+}  // namespace
+
+TEST(PathEntry, ValidationStoresFolderScopeAndShortcut) {
+    struct Case {
+        std::u16string text;
+        bool locked;
+        InstallScope before;
+        InstallScope after;
+    } cases[] = {
+        {u"C:\\Users\\u\\AppData\\Local\\Tallisk", false, InstallScope::AllUsers, InstallScope::CurrentUser},
+        {u"c:\\users\\U\\appdata\\local", false, InstallScope::AllUsers, InstallScope::CurrentUser},
+        {u"C:\\Users\\u\\AppData\\LocalLow\\Tallisk", false, InstallScope::CurrentUser, InstallScope::AllUsers},
+        {u"D:\\Tallisk", false, InstallScope::CurrentUser, InstallScope::AllUsers},
+        {u"D:\\Tallisk", true, InstallScope::CurrentUser, InstallScope::CurrentUser},
+        {u"C:\\Users\\u\\AppData\\Local\\Tallisk", true, InstallScope::AllUsers, InstallScope::AllUsers},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.text.begin(), k.text.end()));
+        InstallContext c;
+        c.scopeLocked = k.locked;
+        c.installScope = k.before;
+        c.messageText = u"old failure";
+        EXPECT_TRUE(Validate(c, u"  " + k.text + u"\\ ", false));
+        EXPECT_EQ(c.installDir, k.text);
+        EXPECT_EQ(c.installScope, k.after);
+        EXPECT_FALSE(c.desktopShortcut);
+        EXPECT_EQ(c.messageText, u"");
+    }
+}
+
+TEST(PathEntry, ValidationFailures) {
+    InstallContext c;
+    c.installDir = u"D:\\Before";
+    c.installScope = InstallScope::CurrentUser;
+    c.desktopShortcut = true;
+
+    // The full-width and the CJK letter fail as the drive letter, whatever the runtime calls alphabetic.
+    for (std::u16string_view text : {u"\uff24:\\Apps", u"\u4e2d:\\x", u"D:"}) {
+        EXPECT_FALSE(Validate(c, text, false));
+        EXPECT_EQ(c.messageText, u"请输入完整的本地安装路径。");
+        EXPECT_EQ(c.installDir, u"D:\\Before");
+        EXPECT_EQ(c.installScope, InstallScope::CurrentUser);
+        EXPECT_TRUE(c.desktopShortcut);
+    }
+    EXPECT_FALSE(Validate(c, u"D:\\" + Repeat(u'a', 225)));
+    EXPECT_EQ(c.messageText, u"安装路径过长，请选择更短的目录。");
+    EXPECT_EQ(c.installDir, u"D:\\Before");
+
+    // A folder without a full path replaces the stored one: the summary then shows the default folder.
+    EXPECT_FALSE(Validate(c, u"D:\\a?b"));
+    EXPECT_EQ(c.messageText, u"无法识别安装路径，请选择其他目录。");
+    EXPECT_EQ(c.installDir, u"");
+}
+
+TEST(PathEntry, ExistingInstallationKeepsItsFolder) {
+    InstallContext c;
+    c.existingInstall = true;
+    c.scopeLocked = true;
+    c.installScope = InstallScope::AllUsers;
+    c.installDir = u"E:\\Programs\\BrinmoorWindows";
+    EXPECT_TRUE(Validate(c, u"not even a path"));
+    EXPECT_EQ(c.installDir, u"E:\\Programs\\BrinmoorWindows");
+    EXPECT_EQ(c.installScope, InstallScope::AllUsers);
+}
+
+TEST(PathEntry, TrackingFollowsOnlyDriveFormText) {
+    struct Case {
+        std::u16string text;
+        bool locked;
+        InstallScope after;
+    } cases[] = {
+        {u"D:\\Games", false, InstallScope::AllUsers},
+        {u" C:\\Users\\u\\AppData\\Local\\x ", false, InstallScope::CurrentUser},
+        {u"\uff24:\\Apps", false, InstallScope::CurrentUser},
+        {u"\u4e2d:\\x", false, InstallScope::CurrentUser},
+        {u"D:", false, InstallScope::CurrentUser},
+        {u"\\\\server\\share", false, InstallScope::CurrentUser},
+        {u"D:\\Games", true, InstallScope::CurrentUser},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.text.begin(), k.text.end()));
+        InstallContext c;
+        c.scopeLocked = k.locked;
+        c.installDir = u"C:\\Users\\u\\AppData\\Local\\BrinmoorWindows";
+        c.messageText = u"请输入完整的本地安装路径。";
+        TrackInstallFolder(c, k.text, FakeScopeOf);
+        EXPECT_EQ(c.messageText, u"");
+        EXPECT_EQ(c.installScope, k.after);
+        EXPECT_EQ(c.installDir, u"C:\\Users\\u\\AppData\\Local\\BrinmoorWindows");
+    }
+}
+
+TEST(PathEntry, PickedFolderBecomesTheInstallFolder) {
+    InstallContext c;
+    c.messageText = u"old failure";
+    ApplyPickedFolder(c, u"D:\\", kNames, FakeScopeOf);
+    EXPECT_EQ(c.installDir, u"D:\\Tallisk");
+    EXPECT_EQ(c.installScope, InstallScope::AllUsers);
+    EXPECT_EQ(c.messageText, u"");
+
+    c.scopeLocked = true;
+    ApplyPickedFolder(c, u"C:\\Users\\u\\AppData\\Local\\Apps\\brinmoorwindows", kNames, FakeScopeOf);
+    EXPECT_EQ(c.installDir, u"C:\\Users\\u\\AppData\\Local\\Apps\\brinmoorwindows");
+    EXPECT_EQ(c.installScope, InstallScope::AllUsers);
+}
