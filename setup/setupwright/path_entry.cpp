@@ -8,23 +8,22 @@ namespace {
 
 char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
 
-// Folder names are compared the way the Windows runtime's _wcsicmp does it in the "C" locale: only the
-// ASCII letters fold.
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
+bool IsProductFolder(std::u16string_view component, const ProductFolderNames& names) {
+    return EqualsIgnoringAsciiCase(component, names.displayName) ||
+           EqualsIgnoringAsciiCase(component, names.folderName);
+}
+
+std::size_t LastSeparator(std::u16string_view text) { return text.find_last_of(u"\\/"); }
+
+}  // namespace
+
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
     }
     return true;
 }
-
-bool IsProductFolder(std::u16string_view component, const ProductFolderNames& names) {
-    return EqualsIgnoringCase(component, names.displayName) || EqualsIgnoringCase(component, names.folderName);
-}
-
-std::size_t LastSeparator(std::u16string_view text) { return text.find_last_of(u"\\/"); }
-
-}  // namespace
 
 bool StartsWithDriveRoot(std::u16string_view text) {
     return text.size() >= 3 && setup::IsDriveLetter(text[0]) && text[1] == u':' && IsPathSeparator(text[2]);

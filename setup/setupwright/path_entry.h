@@ -18,6 +18,10 @@ inline constexpr std::u16string_view kPathUnrecognisedText = u"无法识别安�
 // A typed folder passes the length test only below this many characters (trailing separators included).
 inline constexpr std::size_t kInstallPathLimit = 228;
 
+// Folder names, product codes and versions compare as the runtime's _wcsicmp does in the "C" locale: only
+// the ASCII letters fold.
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
+
 constexpr bool IsPathSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 // A drive letter, ":" and a separator: the only form a typed or tracked folder may start with.

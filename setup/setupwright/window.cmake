@@ -11,5 +11,6 @@ if(BUILD_TESTS)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/test/path_entry_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/test/window_state_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/test/startup_assessment_test.cpp
     LIBS setupwright_window)
 endif()
