@@ -14,3 +14,26 @@ if(BUILD_TESTS)
       ${CMAKE_CURRENT_LIST_DIR}/test/startup_assessment_test.cpp
     LIBS setupwright_window)
 endif()
+
+# The painting: Windows only, tested by painting into DIB sections under Wine.
+if(WIN32)
+  target_sources(setupwright_window PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/paint_primitives.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/paint.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/paint_controls.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/paint_resources.cpp)
+  target_link_libraries(setupwright_window PUBLIC gdi32 user32)
+
+  if(BUILD_TESTS)
+    # The product's face is missing in the prefix: map it onto the installed CJK face first.
+    project_add_wine_test(setupwright_wine_fonts COMMAND ${CMAKE_CURRENT_LIST_DIR}/test/wine_fonts.sh TIMEOUT 60)
+    set_tests_properties(setupwright_wine_fonts PROPERTIES FIXTURES_SETUP setupwright_fonts)
+
+    project_add_gtest(setupwright_paint_tests
+      SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/test/paint_page_test.cpp
+      LIBS setupwright_window)
+    target_include_directories(setupwright_paint_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+    set_tests_properties(setupwright_paint_tests PROPERTIES FIXTURES_REQUIRED "wine;setupwright_fonts")
+  endif()
+endif()
