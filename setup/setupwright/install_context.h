@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "install_scope.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -37,15 +39,6 @@ enum class InstallerState : int32_t {
     Done = 2,        // the last run succeeded (0, 1641 or 3010)
     Failed = 3,      // the last run failed
 };
-
-enum class InstallScope : int32_t {
-    CurrentUser = 0,  // per-user installation, event word "current_user"
-    AllUsers = 1,     // per-machine installation through the elevated instance, event word "all_users"
-};
-
-constexpr const char16_t* ScopeWord(InstallScope scope) {
-    return scope == InstallScope::AllUsers ? u"all_users" : u"current_user";
-}
 
 // Private window messages, posted to mainWindow with lParam 0; the window reads the low 32 bits of wParam
 // as a signed integer. WM_APP is 0x8000.
