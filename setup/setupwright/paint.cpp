@@ -4,13 +4,13 @@
 #include <string>
 
 #include "paint_primitives.h"
+#include "product.h"
+#include "text.h"
 #include "window_state.h"
 
 namespace setup {
 
 namespace {
-
-constexpr std::u16string_view kProductDisplayName = u"Tallisk";
 
 constexpr RECT Box(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
 
@@ -74,18 +74,13 @@ std::u16string_view StageText(int32_t p, bool sameVersion) {
     return u"正在完成安装";
 }
 
-std::u16string Decimal(int32_t value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
-
 void PaintInstallingPage(HDC dc, const InstallContext& c) {
     const int32_t p = c.displayedProgress;
     PaintBadge(dc, c, u"正在安全安装", pal::kAccent);
     PaintHead(dc, c, c.sameVersion ? u"正在重新安装" : u"正在安装", u"请保持窗口开启，已完成内容不会重复处理。");
     PaintCard(dc, Box(220, 128, 684, 310), pal::kLine);
     DrawTextIn(dc, StageText(p, c.sameVersion), Box(244, 154, 620, 184), c.headingFont, pal::kTitle, fmt::kPlain);
-    DrawTextIn(dc, Decimal(p) + u"%", Box(620, 158, 660, 184), c.bodyFont, pal::kAccent, fmt::kRightTopLine);
+    DrawTextIn(dc, SignedDecimal(p) + u"%", Box(620, 158, 660, 184), c.bodyFont, pal::kAccent, fmt::kRightTopLine);
     FillRoundRect(dc, Box(244, 208, 660, 216), pal::kLine, pal::kLine, 8);
     const int w = std::clamp<int32_t>(p, 0, 100) * 416 / 100;
     if (w > 0) FillRoundRect(dc, Box(244, 208, 244 + w, 216), pal::kAccent, pal::kAccent, 8);
@@ -95,7 +90,7 @@ void PaintInstallingPage(HDC dc, const InstallContext& c) {
 
 void PaintDonePage(HDC dc, const InstallContext& c) {
     PaintBadge(dc, c, u"\u2713 安装完成", pal::kAccent);
-    PaintHead(dc, c, c.sameVersion ? u"重新安装完成" : u"安装完成", std::u16string(kProductDisplayName) + u"已经准备好。");
+    PaintHead(dc, c, c.sameVersion ? u"重新安装完成" : u"安装完成", std::u16string(product::kDisplayName) + u"已经准备好。");
     PaintCard(dc, Box(220, 128, 684, 310), pal::kBadgeOutline);
     DrawTextIn(dc, c.rebootRequired ? u"重启后即可使用" : u"现在可以开始使用", Box(244, 154, 650, 188), c.headingFont,
                pal::kTitle, fmt::kPlain);
@@ -138,7 +133,7 @@ void PaintStep(HDC dc, const InstallContext& c, int number, std::u16string_view 
     } else {
         FillRoundRect(dc, circle, pal::kAccent, pal::kAccent, 24);
     }
-    const std::u16string mark = done ? std::u16string(u"\u2713") : Decimal(number);
+    const std::u16string mark = done ? std::u16string(u"\u2713") : SignedDecimal(number);
     DrawTextIn(dc, mark, circle, c.smallFont, idle ? pal::kBody : pal::kPage, fmt::kCentredLine);
     DrawTextIn(dc, label, Box(60, top + 1, 174, top + 26), c.bodyFont, active ? pal::kTitle : pal::kBody,
                fmt::kLeftLine);
@@ -149,7 +144,7 @@ void PaintFrame(HDC dc, const InstallContext& c) {
     FillSolidRect(dc, Box(0, 0, 188, 480), pal::kPanel);
     FillSolidRect(dc, Box(187, 0, 188, 480), pal::kLine);
     if (c.appIcon != nullptr) DrawIconEx(dc, 24, 24, c.appIcon, 42, 42, 0, nullptr, DI_NORMAL);
-    DrawTextIn(dc, kProductDisplayName, Box(78, 24, 176, 48), c.brandFont, pal::kTitle, fmt::kPlain);
+    DrawTextIn(dc, product::kDisplayName, Box(78, 24, 176, 48), c.brandFont, pal::kTitle, fmt::kPlain);
     DrawTextIn(dc, u"安全安装程序", Box(78, 50, 176, 72), c.smallFont, pal::kBody, fmt::kPlain);
     FillSolidRect(dc, Box(24, 86, 164, 87), pal::kLine);
     const int active = c.uiState == InstallerState::Installing ? 2 : c.uiState == InstallerState::Done ? 3 : 1;

@@ -1,6 +1,7 @@
 #include "paint_controls.h"
 
 #include "paint_primitives.h"
+#include "wide.h"
 #include "window_state.h"
 
 namespace setup {
@@ -40,7 +41,7 @@ void DrawOwnerButton(const DRAWITEMSTRUCT& item, const InstallContext& context) 
     wchar_t text[64] = {};
     GetWindowTextW(item.hwndItem, text, 64);
     DrawButtonFace(item.hDC, item.rcItem, static_cast<int>(item.CtlID), item.itemState,
-                   reinterpret_cast<const char16_t*>(text), context.controlFont);
+                   FromWide(text), context.controlFont);
 }
 
 void PaintCheckBoxFace(HDC dc, const RECT& client, bool checked, bool focused, const InstallContext& context) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "wide.h"
+
 namespace setup {
 
 void SetPageMapping(HDC dc, int width, int height) {
@@ -36,7 +38,7 @@ void DrawTextIn(HDC dc, std::u16string_view text, const RECT& rect, HFONT font, 
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
-    DrawTextW(dc, reinterpret_cast<const wchar_t*>(terminated.c_str()), -1, &box, format);
+    DrawTextW(dc, Wide(terminated), -1, &box, format);
     SelectObject(dc, oldFont);
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "install_context.h"
-#include "path_entry.h"
+#include "text.h"
 
 namespace setup {
 
@@ -54,7 +54,7 @@ void AssessStartup(InstallContext& context, const std::vector<Product>& installe
         for (std::size_t i = 0; i < installed.size(); ++i) {
             for (std::size_t j = i + 1; j < installed.size(); ++j) {
                 if (installed[i].context != installed[j].context &&
-                    EqualsIgnoringAsciiCase(installed[i].productCode, installed[j].productCode)) {
+                    EqualsIgnoreCase(installed[i].productCode, installed[j].productCode)) {
                     context.familyConflict = true;
                 }
             }
@@ -62,7 +62,7 @@ void AssessStartup(InstallContext& context, const std::vector<Product>& installe
         context.scopeLocked = true;
         context.installScope = chosenAllUsers ? InstallScope::AllUsers : InstallScope::CurrentUser;
         context.sameVersion = !chosen->legacy && !chosen->versionString.empty() &&
-                              EqualsIgnoringAsciiCase(chosen->versionString, facts.productVersion);
+                              EqualsIgnoreCase(chosen->versionString, facts.productVersion);
         if (!chosen->installLocation.empty()) context.installDir = chosen->installLocation;
         if (validPackageName(chosen->packageName)) context.existingPackageName = chosen->packageName;
         for (const Product& product : installed) {

@@ -1,5 +1,7 @@
 #include "window_state.h"
 
+#include "product.h"
+
 namespace setup {
 
 namespace {
@@ -38,24 +40,25 @@ const ControlRow& RowFor(const InstallContext& context) {
     return kControlRows[0];  // a state outside the enum shows as Ready
 }
 
+// A body that names the product is written in two parts, the display name between them.
 struct FailureRow {
     int32_t codes[3];
     std::u16string_view heading;
     std::u16string_view body;
-    bool bodyFixed;  // shown whatever text the run left
+    std::u16string_view bodyAfterName;  // empty: the body names no product
+    bool bodyFixed;                     // shown whatever text the run left
 };
 
 constexpr FailureRow kFailureRows[] = {
-    {{1638, 1638, 1638}, u"当前版本暂时无法替换",
-     u"请关闭正在运行的 Tallisk后重试。若仍无法安装，可先卸载当前版本；账号和个人设置不会被删除。", true},
+    {{1638, 1638, 1638}, u"当前版本暂时无法替换", u"请关闭正在运行的 ",
+     u"后重试。若仍无法安装，可先卸载当前版本；账号和个人设置不会被删除。", true},
     {{1625, 740, 1925}, u"需要电脑管理员授权",
-     u"当前电脑策略不允许用户级安装。请电脑管理员确认安装策略，并在 UAC 中授权。", false},
+     u"当前电脑策略不允许用户级安装。请电脑管理员确认安装策略，并在 UAC 中授权。", u"", false},
 };
 
 constexpr FailureRow kGenericFailure = {
-    {0, 0, 0}, u"安装程序已停止",
-    u"请确认磁盘空间充足，并关闭正在运行的 Tallisk后重试。安装日志已自动保存在本地，若问题持续请将日志目录发送给客服。",
-    false};
+    {0, 0, 0}, u"安装程序已停止", u"请确认磁盘空间充足，并关闭正在运行的 ",
+    u"后重试。安装日志已自动保存在本地，若问题持续请将日志目录发送给客服。", false};
 
 bool InRunnableState(const InstallContext& context) {
     return context.uiState == InstallerState::Ready || context.uiState == InstallerState::Failed;
@@ -84,8 +87,13 @@ FailureTexts FailureTextsFor(int32_t resultCode, std::u16string_view messageText
             if (code == resultCode) row = &candidate;
         }
     }
-    const bool useMessage = !row->bodyFixed && !messageText.empty();
-    return {std::u16string(row->heading), std::u16string(useMessage ? messageText : row->body)};
+    if (!row->bodyFixed && !messageText.empty()) return {std::u16string(row->heading), std::u16string(messageText)};
+    std::u16string body(row->body);
+    if (!row->bodyAfterName.empty()) {
+        body += product::kDisplayName;
+        body += row->bodyAfterName;
+    }
+    return {std::u16string(row->heading), std::move(body)};
 }
 
 ButtonChecks ChecksForButton(const InstallContext& context, WindowButton button) {

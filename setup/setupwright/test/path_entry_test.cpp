@@ -9,18 +9,21 @@ using namespace setup;
 
 namespace {
 
-const ProductFolderNames kNames{u"Tallisk", u"BrinmoorWindows"};
-
-// The full path as the system forms it, for drive paths: "/" becomes "\", trailing "\" go down to a drive
-// root. A text holding "?" stands for one the system cannot resolve.
-std::u16string FakeNormalise(std::u16string text) {
-    if (text.find(u'?') != std::u16string::npos) return {};
-    for (char16_t& c : text) {
-        if (c == u'/') c = u'\\';
-    }
-    while (text.size() > 3 && text.back() == u'\\') text.pop_back();
-    return text;
-}
+// A machine whose local application data folder is C:\Users\u\AppData\Local; full paths of drive paths
+// are the paths themselves, and a path holding "?" has none.
+const FolderApi kApi{
+    [](int csidl, std::u16string& out) {
+        out = csidl == kCsidlLocalAppDataCreate ? u"C:\\Users\\u\\AppData\\Local" : u"C:\\Program Files";
+        return true;
+    },
+    [](const char16_t*, std::u16string&) -> uint32_t { return 0; },
+    [](std::u16string&) -> uint32_t { return 0; },
+    [](const std::u16string& path, std::u16string& out) -> uint32_t {
+        if (path.empty() || path.find(u'?') != std::u16string::npos) return 0;
+        out = path;
+        return static_cast<uint32_t>(path.size());
+    },
+};
 
 std::u16string Repeat(char16_t c, std::size_t n) { return std::u16string(n, c); }
 
@@ -66,7 +69,7 @@ TEST(PathEntry, TypedFolderChecks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
-        const PathCheck check = CheckInstallPathText(c.text, kNames.folderName, FakeNormalise);
+        const PathCheck check = CheckInstallPathText(c.text, kApi);
         EXPECT_EQ(check.failure, c.failure);
         EXPECT_EQ(check.stored, c.stored);
         EXPECT_EQ(check.folder, c.folder);
@@ -97,27 +100,15 @@ TEST(PathEntry, PickerFolders) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.folder.begin(), c.folder.end()));
-        EXPECT_EQ(BrowseStartFolder(c.folder, kNames), c.start);
-        EXPECT_EQ(AppendAppFolder(c.folder, kNames), c.install);
+        EXPECT_EQ(BrowseStartFolder(c.folder), c.start);
+        EXPECT_EQ(AppendAppFolder(c.folder), c.install);
     }
 }
 
 namespace {
 
-// The scope a folder implies: the current user inside the local application data folder.
-InstallScope FakeScopeOf(const std::u16string& path) {
-    const std::u16string root = u"c:\\users\\u\\appdata\\local";
-    std::u16string lower = path;
-    for (char16_t& c : lower) {
-        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    }
-    const bool inside = lower.compare(0, root.size(), root) == 0 &&
-                        (lower.size() == root.size() || lower[root.size()] == u'\\');
-    return inside ? InstallScope::CurrentUser : InstallScope::AllUsers;
-}
-
 bool Validate(InstallContext& c, std::u16string_view text, bool shortcut = true) {
-    return ValidateInstallPathText(c, text, shortcut, kNames, FakeNormalise, FakeScopeOf);
+    return ValidateInstallPathText(c, text, shortcut, kApi);
 }
 
 }  // namespace
@@ -205,7 +196,7 @@ TEST(PathEntry, TrackingFollowsOnlyDriveFormText) {
         c.scopeLocked = k.locked;
         c.installDir = u"C:\\Users\\u\\AppData\\Local\\BrinmoorWindows";
         c.messageText = u"请输入完整的本地安装路径。";
-        TrackInstallFolder(c, k.text, FakeScopeOf);
+        TrackInstallFolder(c, k.text, kApi);
         EXPECT_EQ(c.messageText, u"");
         EXPECT_EQ(c.installScope, k.after);
         EXPECT_EQ(c.installDir, u"C:\\Users\\u\\AppData\\Local\\BrinmoorWindows");
@@ -215,13 +206,13 @@ TEST(PathEntry, TrackingFollowsOnlyDriveFormText) {
 TEST(PathEntry, PickedFolderBecomesTheInstallFolder) {
     InstallContext c;
     c.messageText = u"old failure";
-    ApplyPickedFolder(c, u"D:\\", kNames, FakeScopeOf);
+    ApplyPickedFolder(c, u"D:\\", kApi);
     EXPECT_EQ(c.installDir, u"D:\\Tallisk");
     EXPECT_EQ(c.installScope, InstallScope::AllUsers);
     EXPECT_EQ(c.messageText, u"");
 
     c.scopeLocked = true;
-    ApplyPickedFolder(c, u"C:\\Users\\u\\AppData\\Local\\Apps\\brinmoorwindows", kNames, FakeScopeOf);
+    ApplyPickedFolder(c, u"C:\\Users\\u\\AppData\\Local\\Apps\\brinmoorwindows", kApi);
     EXPECT_EQ(c.installDir, u"C:\\Users\\u\\AppData\\Local\\Apps\\brinmoorwindows");
     EXPECT_EQ(c.installScope, InstallScope::AllUsers);
 }

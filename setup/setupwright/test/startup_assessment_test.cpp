@@ -114,11 +114,11 @@ TEST(StartupAssessment, EdgeCases) {
         AssessStartup(
             context, c.installed, facts,
             [](const Product& p) {
-                return p.context == kContextUserUnmanaged && EqualsIgnoringAsciiCase(p.installLocation, kPerUserDefault);
+                return p.context == kContextUserUnmanaged && EqualsIgnoreCase(p.installLocation, kPerUserDefault);
             },
             [](const std::u16string& name) {
                 return name.size() >= 5 && name.find_first_of(u"\\/") == std::u16string::npos &&
-                       EqualsIgnoringAsciiCase(std::u16string_view(name).substr(name.size() - 4), u".msi");
+                       EqualsIgnoreCase(std::u16string_view(name).substr(name.size() - 4), u".msi");
             },
             [&] {
                 scanAsked = true;
