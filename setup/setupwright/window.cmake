@@ -32,6 +32,7 @@ if(WIN32)
     project_add_gtest(setupwright_paint_tests
       SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/test/paint_page_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/test/paint_controls_test.cpp
       LIBS setupwright_window)
     target_include_directories(setupwright_paint_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
     set_tests_properties(setupwright_paint_tests PROPERTIES FIXTURES_REQUIRED "wine;setupwright_fonts")
