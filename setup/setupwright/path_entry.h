@@ -3,6 +3,7 @@
 // the shared folder table, so the same rules run in every build.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,5 +66,24 @@ void TrackInstallFolder(InstallContext& context, std::u16string_view editText, c
 
 // A folder picked in the folder picker becomes the install folder; the window then shows it in the edit box.
 void ApplyPickedFolder(InstallContext& context, std::u16string_view picked, const FolderApi& api);
+
+// The folder picker's title: it tells the user that a folder of the product's own is created inside.
+inline constexpr std::u16string_view kBrowseTitle = u"选择安装位置（将自动创建专用文件夹）";
+
+// The folder the summary shows and a run uses: the stored one, else the default of the scope.
+std::u16string CurrentInstallDir(const InstallContext& context, const FolderApi& api);
+
+// The browse button: nothing while an installation exists (it keeps its folder). Otherwise
+// `pick(title, startFolder)` shows the folder picker and gives the picked file-system folder, or nothing
+// when the user cancelled or the picker failed. True when a folder was picked; the window then shows the
+// new install folder in the edit box.
+template <class Pick>
+bool BrowseInstallFolder(InstallContext& context, const FolderApi& api, Pick&& pick) {
+    if (context.existingInstall) return false;
+    const std::optional<std::u16string> picked = pick(kBrowseTitle, BrowseStartFolder(CurrentInstallDir(context, api)));
+    if (!picked) return false;
+    ApplyPickedFolder(context, *picked, api);
+    return true;
+}
 
 }  // namespace setup

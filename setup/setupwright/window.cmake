@@ -15,14 +15,15 @@ if(BUILD_TESTS)
     LIBS setupwright_window)
 endif()
 
-# The painting: Windows only, tested by painting into DIB sections under Wine.
+# The painting and the folder picker: Windows only, tested by painting into DIB sections under Wine.
 if(WIN32)
   target_sources(setupwright_window PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/paint_primitives.cpp
     ${CMAKE_CURRENT_LIST_DIR}/paint.cpp
     ${CMAKE_CURRENT_LIST_DIR}/paint_controls.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/paint_resources.cpp)
-  target_link_libraries(setupwright_window PUBLIC gdi32 user32)
+    ${CMAKE_CURRENT_LIST_DIR}/paint_resources.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/path_entry_win.cpp)
+  target_link_libraries(setupwright_window PUBLIC gdi32 user32 ole32 shell32 uuid)
 
   if(BUILD_TESTS)
     # The product's face is missing in the prefix: map it onto the installed CJK face first.

@@ -1,6 +1,7 @@
 // The install folder rules over the text: trimming, the typed folder's checks and the picker's two folder rules.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "path_entry.h"
@@ -215,4 +216,60 @@ TEST(PathEntry, PickedFolderBecomesTheInstallFolder) {
     ApplyPickedFolder(c, u"C:\\Users\\u\\AppData\\Local\\Apps\\brinmoorwindows", kApi);
     EXPECT_EQ(c.installDir, u"C:\\Users\\u\\AppData\\Local\\Apps\\brinmoorwindows");
     EXPECT_EQ(c.installScope, InstallScope::AllUsers);
+}
+
+TEST(PathEntry, BrowseOpensAtTheParentOfTheProductFolder) {
+    struct Case {
+        std::u16string installDir;
+        InstallScope scope;
+        std::optional<std::u16string> picked;
+        std::u16string start;
+        bool changed;
+        std::u16string installDirAfter;
+        InstallScope scopeAfter;
+    } cases[] = {
+        {u"D:\\Apps\\Tallisk", InstallScope::AllUsers, u"E:\\Apps", u"D:\\Apps", true, u"E:\\Apps\\Tallisk",
+         InstallScope::AllUsers},
+        {u"D:\\Tallisk", InstallScope::AllUsers, u"D:\\", u"D:\\", true, u"D:\\Tallisk", InstallScope::AllUsers},
+        {u"D:\\Tallisk", InstallScope::AllUsers, u"C:\\Users\\u\\AppData\\Local\\Programs",
+         u"D:\\", true, u"C:\\Users\\u\\AppData\\Local\\Programs\\Tallisk", InstallScope::CurrentUser},
+        // Nothing stored yet: the picker starts from the scope's default folder.
+        {u"", InstallScope::CurrentUser, u"D:\\Apps\\Tallisk", u"C:\\Users\\u\\AppData\\Local", true,
+         u"D:\\Apps\\Tallisk", InstallScope::AllUsers},
+        // Cancelled or failed: nothing changes.
+        {u"D:\\Apps\\Tallisk", InstallScope::AllUsers, std::nullopt, u"D:\\Apps", false, u"D:\\Apps\\Tallisk",
+         InstallScope::AllUsers},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.installDir.begin(), k.installDir.end()));
+        InstallContext c;
+        c.installDir = k.installDir;
+        c.installScope = k.scope;
+        c.messageText = u"old failure";
+        std::u16string title;
+        std::u16string start;
+        const bool changed = BrowseInstallFolder(c, kApi, [&](std::u16string_view t, const std::u16string& s) {
+            title = t;
+            start = s;
+            return k.picked;
+        });
+        EXPECT_EQ(title, u"选择安装位置（将自动创建专用文件夹）");
+        EXPECT_EQ(start, k.start);
+        EXPECT_EQ(changed, k.changed);
+        EXPECT_EQ(c.installDir, k.installDirAfter);
+        EXPECT_EQ(c.installScope, k.scopeAfter);
+        EXPECT_EQ(c.messageText, k.changed ? u"" : u"old failure");
+    }
+
+    // An existing installation keeps its folder: the picker never opens.
+    InstallContext c;
+    c.existingInstall = true;
+    c.installDir = u"D:\\Apps\\Tallisk";
+    bool opened = false;
+    EXPECT_FALSE(BrowseInstallFolder(c, kApi, [&](std::u16string_view, const std::u16string&) {
+        opened = true;
+        return std::optional<std::u16string>(u"E:\\");
+    }));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(c.installDir, u"D:\\Apps\\Tallisk");
 }
