@@ -22,20 +22,22 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/paint.cpp
     ${CMAKE_CURRENT_LIST_DIR}/paint_controls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/paint_resources.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/path_entry_win.cpp)
-  target_link_libraries(setupwright_window PUBLIC gdi32 user32 ole32 shell32 uuid)
+    ${CMAKE_CURRENT_LIST_DIR}/path_entry_win.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/startup_assessment_win.cpp)
+  target_link_libraries(setupwright_window PUBLIC common_win32 gdi32 user32 advapi32 ole32 shell32 uuid)
 
   if(BUILD_TESTS)
     # The product's face is missing in the prefix: map it onto the installed CJK face first.
     project_add_wine_test(setupwright_wine_fonts COMMAND ${CMAKE_CURRENT_LIST_DIR}/test/wine_fonts.sh TIMEOUT 60)
     set_tests_properties(setupwright_wine_fonts PROPERTIES FIXTURES_SETUP setupwright_fonts)
 
-    project_add_gtest(setupwright_paint_tests
+    project_add_gtest(setupwright_window_win_tests
       SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/test/paint_page_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test/paint_controls_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/test/startup_registry_test.cpp
       LIBS setupwright_window)
-    target_include_directories(setupwright_paint_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-    set_tests_properties(setupwright_paint_tests PROPERTIES FIXTURES_REQUIRED "wine;setupwright_fonts")
+    target_include_directories(setupwright_window_win_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+    set_tests_properties(setupwright_window_win_tests PROPERTIES FIXTURES_REQUIRED "wine;setupwright_fonts")
   endif()
 endif()
