@@ -1,5 +1,5 @@
 # setupwright: the installer window's rules (start-up assessment, window states, install path entry) in every
-# build, and its painting in the Windows build.
+# build; its painting, the folder picker and the start-up registry reads in the Windows build.
 add_library(setupwright_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/path_entry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_state.cpp)
@@ -15,7 +15,7 @@ if(BUILD_TESTS)
     LIBS setupwright_window)
 endif()
 
-# The painting and the folder picker: Windows only, tested by painting into DIB sections under Wine.
+# Windows only: the painting (tested in DIB sections under Wine), the folder picker, the registry reads.
 if(WIN32)
   target_sources(setupwright_window PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/paint_primitives.cpp

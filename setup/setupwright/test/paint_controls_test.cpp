@@ -39,6 +39,24 @@ protected:
         return mismatches;
     }
 
+    struct FrameDifference {
+        int onFrame = 0;    // differing pixels on the outline of `frame`
+        int elsewhere = 0;  // differing pixels anywhere else
+    };
+
+    static FrameDifference DifferenceAround(const Canvas& a, const Canvas& b, RECT frame) {
+        FrameDifference d;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const bool inside = x >= frame.left && x < frame.right && y >= frame.top && y < frame.bottom;
+                const bool edge = inside && (x == frame.left || x == frame.right - 1 || y == frame.top ||
+                                             y == frame.bottom - 1);
+                (edge ? d.onFrame : d.elsewhere) += a.at(x, y) != b.at(x, y);
+            }
+        }
+        return d;
+    }
+
     static InstallContext resources_;
 };
 
@@ -87,16 +105,9 @@ TEST_F(ControlPaintTest, ButtonFocusRectangle) {
     Canvas focused(165, 66);
     DrawButtonFace(plain.dc(), rect, 1002, 0, u"退出", resources_.controlFont);
     DrawButtonFace(focused.dc(), rect, 1002, ODS_FOCUS, u"退出", resources_.controlFont);
-    int onFrame = 0;
-    int elsewhere = 0;
-    for (int y = 0; y < 66; ++y) {
-        for (int x = 0; x < 165; ++x) {
-            const bool frame = ((y == 4 || y == 61) && x >= 4 && x < 161) || ((x == 4 || x == 160) && y >= 4 && y < 62);
-            (frame ? onFrame : elsewhere) += plain.at(x, y) != focused.at(x, y);
-        }
-    }
-    EXPECT_GT(onFrame, 100);  // a dotted rectangle 4 pixels inside the face
-    EXPECT_EQ(elsewhere, 0);
+    const FrameDifference d = DifferenceAround(plain, focused, RECT{4, 4, 161, 62});
+    EXPECT_GT(d.onFrame, 100);  // a dotted rectangle 4 pixels inside the face
+    EXPECT_EQ(d.elsewhere, 0);
 }
 
 TEST_F(ControlPaintTest, CheckBoxFaces) {
@@ -127,16 +138,8 @@ TEST_F(ControlPaintTest, CheckBoxFaces) {
                                  resources_.controlFont, palette::kValue, text_format::kLeftLine, palette::kControl),
                   0);
         // The focus rectangle (39, 1, 372, 35) is the only difference focus makes.
-        const Canvas& without = unfocused[k.checked ? 1 : 0];
-        int onFrame = 0;
-        int elsewhere = 0;
-        for (int y = 0; y < 36; ++y) {
-            for (int x = 0; x < 375; ++x) {
-                const bool frame = ((y == 1 || y == 34) && x >= 39 && x < 372) || ((x == 39 || x == 371) && y >= 1 && y < 35);
-                (frame ? onFrame : elsewhere) += box.at(x, y) != without.at(x, y);
-            }
-        }
-        EXPECT_EQ(onFrame > 100, k.focused);
-        EXPECT_EQ(elsewhere, 0);
+        const FrameDifference d = DifferenceAround(box, unfocused[k.checked ? 1 : 0], RECT{39, 1, 372, 35});
+        EXPECT_EQ(d.onFrame > 100, k.focused);
+        EXPECT_EQ(d.elsewhere, 0);
     }
 }
