@@ -1,0 +1,13 @@
+// The install folder the window shows and the launch uses: the chosen one, or the scope's default.
+#pragma once
+
+#include <string>
+
+#include "folders.h"
+#include "install_context.h"
+
+namespace setup {
+
+std::u16string CurrentInstallDir(const InstallContext& context, const FolderApi& folders);
+
+}  // namespace setup
