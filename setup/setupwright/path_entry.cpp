@@ -95,10 +95,6 @@ void TrackInstallFolder(InstallContext& context, std::u16string_view editText, c
     if (!context.scopeLocked && IsDriveForm(text)) context.installScope = ScopeFromPath(api, text);
 }
 
-std::u16string CurrentInstallDir(const InstallContext& context, const FolderApi& api) {
-    return context.installDir.empty() ? DefaultInstallDir(api, context.installScope) : context.installDir;
-}
-
 void ApplyPickedFolder(InstallContext& context, std::u16string_view picked, const FolderApi& api) {
     context.installDir = AppendAppFolder(picked);
     context.messageText.clear();

@@ -9,6 +9,7 @@
 
 #include "folders.h"
 #include "install_context.h"
+#include "install_dir.h"
 
 namespace setup {
 
@@ -69,9 +70,6 @@ void ApplyPickedFolder(InstallContext& context, std::u16string_view picked, cons
 
 // The folder picker's title: it tells the user that a folder of the product's own is created inside.
 inline constexpr std::u16string_view kBrowseTitle = u"选择安装位置（将自动创建专用文件夹）";
-
-// The folder the summary shows and a run uses: the stored one, else the default of the scope.
-std::u16string CurrentInstallDir(const InstallContext& context, const FolderApi& api);
 
 // The browse button: nothing while an installation exists (it keeps its folder). Otherwise
 // `pick(title, startFolder)` shows the folder picker and gives the picked file-system folder, or nothing

@@ -1,7 +1,10 @@
 #include "startup_assessment_win.h"
 
-#include "win32/owners.h"
+#include "installed_products.h"
+#include "msi_rules.h"
 #include "product.h"
+#include "startup_assessment.h"
+#include "win32/owners.h"
 #include "text.h"
 #include "wide.h"
 
@@ -36,6 +39,21 @@ bool UserUninstallEntryNamesProduct(HKEY root, const wchar_t* subKey) {
         if (EqualsIgnoreCase(FromWide(displayName), product::kDisplayName)) return true;
     }
     return false;
+}
+
+void AssessStartupHere(InstallContext& context, const MsiApi& msi, const FolderApi& folders,
+                       const StartupRegistry& registry) {
+    StartupFacts facts;
+    facts.disableUserInstalls = ReadDisableUserInstalls(registry.policyRoot, registry.policyKey);
+    const std::vector<InstalledProduct> installed = EnumerateInstalledProducts(msi);
+    facts.productVersion = product::kVersion;
+    facts.allUsersDefaultDir = AllUsersDefaultDir(folders);
+    facts.perUserDefaultDir = PerUserDefaultDir(folders);
+    AssessStartup(
+        context, installed, facts,
+        [&](const InstalledProduct& p) { return IsEligibleForMigration(p, folders); },
+        [](const std::u16string& name) { return IsValidPackageName(name); },
+        [&] { return UserUninstallEntryNamesProduct(registry.uninstallRoot, registry.uninstallKey); });
 }
 
 }  // namespace setup

@@ -4,7 +4,7 @@ add_library(setupwright_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/path_entry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_state.cpp)
 target_include_directories(setupwright_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(setupwright_window PUBLIC setupwright_context setup_common)
+target_link_libraries(setupwright_window PUBLIC setupwright_rules setup_common)
 
 if(BUILD_TESTS)
   project_add_gtest(setupwright_window_rules_tests
@@ -24,7 +24,8 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/paint_resources.cpp
     ${CMAKE_CURRENT_LIST_DIR}/path_entry_win.cpp
     ${CMAKE_CURRENT_LIST_DIR}/startup_assessment_win.cpp)
-  target_link_libraries(setupwright_window PUBLIC common_win32 gdi32 user32 advapi32 ole32 shell32 uuid)
+  target_link_libraries(setupwright_window PUBLIC setupwright_engine common_win32 gdi32 user32 advapi32 ole32 shell32
+    uuid)
 
   if(BUILD_TESTS)
     # The product's face is missing in the prefix: map it onto the installed CJK face first.
@@ -36,7 +37,7 @@ if(WIN32)
         ${CMAKE_CURRENT_LIST_DIR}/test/paint_page_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test/paint_controls_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test/startup_registry_test.cpp
-      LIBS setupwright_window)
+      LIBS setupwright_window setup_common_fakes)
     target_include_directories(setupwright_window_win_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
     set_tests_properties(setupwright_window_win_tests PROPERTIES FIXTURES_REQUIRED "wine;setupwright_fonts")
   endif()
