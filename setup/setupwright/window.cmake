@@ -15,8 +15,8 @@ if(BUILD_TESTS)
     LIBS setupwright_window)
 endif()
 
-# Windows only: the painting (tested in DIB sections under Wine), the folder picker, the registry reads and
-# the dark title bar.
+# Windows only: the painting (tested in DIB sections under Wine), the folder picker, the registry reads, the
+# dark title bar and the controls set from the control table.
 if(WIN32)
   target_sources(setupwright_window PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/paint_primitives.cpp
@@ -25,7 +25,8 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/paint_resources.cpp
     ${CMAKE_CURRENT_LIST_DIR}/path_entry_win.cpp
     ${CMAKE_CURRENT_LIST_DIR}/startup_assessment_win.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/window_title_bar.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/window_title_bar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_controls.cpp)
   target_link_libraries(setupwright_window PUBLIC setupwright_engine common_win32 gdi32 user32 advapi32 ole32 shell32
     uuid)
 
@@ -40,6 +41,7 @@ if(WIN32)
         ${CMAKE_CURRENT_LIST_DIR}/test/paint_controls_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test/startup_registry_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/test/window_title_bar_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/test/window_controls_test.cpp
       LIBS setupwright_window setup_common_fakes)
     target_include_directories(setupwright_window_win_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
     set_tests_properties(setupwright_window_win_tests PROPERTIES FIXTURES_REQUIRED "wine;setupwright_fonts")
