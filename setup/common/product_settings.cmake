@@ -106,6 +106,7 @@ ${setup_legacy_items}    u\"\",
 constexpr int kLegacyUpgradeCodeCount = static_cast<int>(sizeof(kLegacyUpgradeCodes) / sizeof(kLegacyUpgradeCodes[0])) - 1;
 }  // namespace setup::product
 ")
-# For the build of the development package, which must carry the same upgrade code.
-set(SETUP_PRODUCT_UPGRADE_CODE "${setup_upgrade_code}")
-set(SETUP_PRODUCT_DEVELOPMENT ${setup_development_value})
+# For the build of the development package, which must carry the same upgrade code (other directories read
+# them with get_property).
+set_property(GLOBAL PROPERTY SETUP_PRODUCT_UPGRADE_CODE "${setup_upgrade_code}")
+set_property(GLOBAL PROPERTY SETUP_PRODUCT_DEVELOPMENT ${setup_development_value})
