@@ -1,0 +1,73 @@
+#include "folder_removal_win.h"
+
+#include "folder_removal.h"
+#include "log_path_hold.h"
+#include "wide.h"
+
+namespace setupwright {
+
+using setup::FromWide;
+using setup::Wide;
+
+Win32FolderEntries::Handle Win32FolderEntries::Open(const std::u16string& path) {
+    // No delete sharing: while an entry is open it cannot be renamed or replaced. Backup semantics open
+    // folders too; the reparse flag opens a link itself, never its target.
+    return Handle(CreateFileW(Wide(path), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+bool Win32FolderEntries::Info(Handle& handle, uint32_t& attributes) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle.get(), &info)) return false;
+    attributes = info.dwFileAttributes;
+    return true;
+}
+
+bool Win32FolderEntries::PathIsLink(const std::u16string& path) { return !setup::PathIsNoReparsePoint(path); }
+
+bool Win32FolderEntries::List(const std::u16string& path, std::vector<std::u16string>& names) {
+    WIN32_FIND_DATAW found;
+    const std::u16string pattern = path + u"\\*";
+    win32::ScopedFindHandle find(FindFirstFileExW(Wide(pattern), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                                  nullptr, 0));
+    if (!find) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        const std::u16string name = FromWide(found.cFileName);
+        if (name != u"." && name != u"..") names.push_back(name);
+    } while (FindNextFileW(find.get(), &found));
+    return GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+bool Win32FolderEntries::MarkDeleted(Handle& handle, bool) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (SetFileInformationByHandle(handle.get(), FileDispositionInfo, &disposition, sizeof(disposition))) return true;
+    if (GetLastError() != ERROR_ACCESS_DENIED) return false;
+    // A read-only entry is deleted too, as a shell deletion would: clear the flag through the same handle.
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(handle.get(), FileBasicInfo, &basic, sizeof(basic)) ||
+        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0) {
+        return false;
+    }
+    basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(handle.get(), FileBasicInfo, &basic, sizeof(basic)) &&
+           SetFileInformationByHandle(handle.get(), FileDispositionInfo, &disposition, sizeof(disposition));
+}
+
+bool Win32FolderEntries::Attributes(const std::u16string& path, uint32_t& attributes, uint32_t& error) {
+    const DWORD value = GetFileAttributesW(Wide(path));
+    if (value == INVALID_FILE_ATTRIBUTES) {
+        error = GetLastError();
+        return false;
+    }
+    attributes = value;
+    return true;
+}
+
+bool RemoveFolderTree(const std::u16string& folder) {
+    Win32FolderEntries entries;
+    return RemoveFolderTree(entries, folder);
+}
+
+}  // namespace setupwright
