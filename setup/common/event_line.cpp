@@ -19,20 +19,17 @@ void AppendPadded(std::u16string& out, unsigned value, int width) {
 std::u16string FormatEventLine(const EventTime& time, std::u16string_view text) {
     std::u16string line;
     line.reserve(text.size() + 27);
-    AppendPadded(line, time.year, 4);
-    line.push_back(u'-');
-    AppendPadded(line, time.month, 2);
-    line.push_back(u'-');
-    AppendPadded(line, time.day, 2);
-    line.push_back(u'T');
-    AppendPadded(line, time.hour, 2);
-    line.push_back(u':');
-    AppendPadded(line, time.minute, 2);
-    line.push_back(u':');
-    AppendPadded(line, time.second, 2);
-    line.push_back(u'.');
-    AppendPadded(line, time.milliseconds, 3);
-    line.push_back(u' ');
+    // "%04u-%02u-%02uT%02u:%02u:%02u.%03u" and the blank before the text.
+    const struct {
+        unsigned value;
+        int width;
+        char16_t after;
+    } fields[] = {{time.year, 4, u'-'},  {time.month, 2, u'-'},  {time.day, 2, u'T'},           {time.hour, 2, u':'},
+                  {time.minute, 2, u':'}, {time.second, 2, u'.'}, {time.milliseconds, 3, u' '}};
+    for (const auto& field : fields) {
+        AppendPadded(line, field.value, field.width);
+        line.push_back(field.after);
+    }
     line.append(text);
     line.append(u"\r\n");
     return line;

@@ -13,8 +13,8 @@
 
 namespace setup {
 
-std::u16string EventLogPath() { return InstallerLogPath(SystemFolderApi(), kEventLogName); }
-std::u16string MsiInstallLogPath() { return InstallerLogPath(SystemFolderApi(), kMsiInstallLogName); }
+std::u16string EventLogPath() { return InstallerLogPath(kEventLogName); }
+std::u16string MsiInstallLogPath() { return InstallerLogPath(kMsiInstallLogName); }
 
 EventTime CurrentLocalTime() {
     SYSTEMTIME now;

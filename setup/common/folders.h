@@ -52,10 +52,24 @@ std::u16string InstallerLogFolder(const FolderApi& api);
 std::u16string InstallerLogPath(const FolderApi& api, std::u16string_view fileName);
 
 #ifdef _WIN32
+// The same rules over the machine's own lookups.
 const FolderApi& SystemFolderApi();
+inline std::u16string ProgramFilesFolder() { return ProgramFilesFolder(SystemFolderApi()); }
+inline std::u16string AllUsersDefaultDir() { return AllUsersDefaultDir(SystemFolderApi()); }
 inline std::u16string LocalAppDataFolder() { return LocalAppDataFolder(SystemFolderApi()); }
+inline std::u16string PerUserDefaultDir() { return PerUserDefaultDir(SystemFolderApi()); }
+inline std::u16string DefaultInstallDir(InstallScope scope) { return DefaultInstallDir(SystemFolderApi(), scope); }
+inline std::u16string ReadDrivePathVariable(const char16_t* name) { return ReadDrivePathVariable(SystemFolderApi(), name); }
 inline std::u16string NormalisePath(const std::u16string& path) { return NormalisePath(SystemFolderApi(), path); }
+inline bool SamePath(const std::u16string& a, const std::u16string& b) { return SamePath(SystemFolderApi(), a, b); }
+inline bool IsPathInside(const std::u16string& path, const std::u16string& root) {
+    return IsPathInside(SystemFolderApi(), path, root);
+}
+inline InstallScope ScopeFromPath(const std::u16string& path) { return ScopeFromPath(SystemFolderApi(), path); }
 inline std::u16string InstallerLogFolder() { return InstallerLogFolder(SystemFolderApi()); }
+inline std::u16string InstallerLogPath(std::u16string_view fileName) {
+    return InstallerLogPath(SystemFolderApi(), fileName);
+}
 // SHCreateDirectoryExW of the log folder with its missing parents; false for an empty folder path.
 bool EnsureLogFolder();
 #endif

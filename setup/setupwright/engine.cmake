@@ -37,6 +37,7 @@ if(BUILD_TESTS)
     set(engine_test_libs setupwright_engine setup_common_fakes)
   endif()
   project_add_gtest(setupwright_engine_tests SOURCES ${engine_tests} LIBS ${engine_test_libs})
+  target_include_directories(setupwright_engine_tests PRIVATE ${CMAKE_SOURCE_DIR}/setup/common/test)
   if(WIN32)
     # The branded key and the product registration are machine state: one test at a time touches them.
     set_tests_properties(setupwright_engine_tests PROPERTIES RESOURCE_LOCK setup_product_registry)
@@ -98,7 +99,7 @@ constexpr wchar_t kModuleFolder[] = L\"${w_fixture_bin}\";
   project_add_gtest(setupwright_payload_tests
     SOURCES ${engine_dir}/test/payload_test.cpp ${SETUPWRIGHT_PAYLOAD_OBJECT}
     LIBS setupwright_engine)
-  target_include_directories(setupwright_payload_tests PRIVATE ${fixture_bin})
+  target_include_directories(setupwright_payload_tests PRIVATE ${fixture_bin} ${CMAKE_SOURCE_DIR}/setup/common/test)
   add_dependencies(setupwright_payload_tests setupwright_payload_fixtures payload_module_one-mebibyte
     payload_module_one-mebibyte-and-one payload_module_empty payload_module_none)
   project_add_pe_check(setupwright_payload_tests_imports TARGET setupwright_payload_tests

@@ -9,5 +9,10 @@
 namespace setup {
 
 std::u16string CurrentInstallDir(const InstallContext& context, const FolderApi& folders);
+#ifdef _WIN32
+inline std::u16string CurrentInstallDir(const InstallContext& context) {
+    return CurrentInstallDir(context, SystemFolderApi());
+}
+#endif
 
 }  // namespace setup

@@ -9,16 +9,13 @@
 #include <string>
 
 #include "folders.h"
+#include "test_paths.h"
 #include "wide.h"
 
 namespace setup {
 namespace {
 
-std::u16string TempFolder(const char16_t* name) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    return FromWide(temp) + u"setup-event-log-" + name + u"-" + FromWide(std::to_wstring(GetCurrentProcessId()).c_str());
-}
+std::u16string TempFolder(const char16_t* name) { return test::TestTempPath(u"event-log", name); }
 
 std::string ReadAll(const std::u16string& path) {
     std::ifstream in(Wide(path), std::ios::binary);

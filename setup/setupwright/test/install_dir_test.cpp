@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_paths.h"
+
 namespace setup {
 namespace {
 
@@ -12,10 +14,7 @@ const FolderApi kFolders{
     },
     [](const char16_t*, std::u16string&) -> uint32_t { return 0; },
     [](std::u16string&) -> uint32_t { return 0; },
-    [](const std::u16string& path, std::u16string& out) -> uint32_t {
-        out = path;
-        return static_cast<uint32_t>(path.size());
-    },
+    &test::UnchangedFullPath,
 };
 
 TEST(CurrentInstallDir, ChosenFolderOrTheScopesDefault) {

@@ -12,6 +12,7 @@
 #include "installed_products.h"
 #include "msi_install.h"
 #include "payload.h"
+#include "posted_messages.h"
 #include "product.h"
 #include "wide.h"
 #include "wine_msi.h"
@@ -19,14 +20,7 @@
 namespace setup {
 namespace {
 
-std::vector<int32_t> TakePostedProgress() {
-    std::vector<int32_t> values;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, kProgressMessage, kProgressMessage, PM_REMOVE)) {
-        values.push_back(static_cast<int32_t>(message.wParam));
-    }
-    return values;
-}
+using test::TakePostedProgress;
 
 void RemoveAll(const MsiApi& msi) {
     for (const InstalledProduct& product : EnumerateInstalledProducts(msi)) {

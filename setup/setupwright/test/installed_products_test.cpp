@@ -11,6 +11,7 @@
 #include "install_postcondition.h"
 #include "product.h"
 #include "registry_fixture.h"
+#include "test_paths.h"
 
 namespace setup {
 namespace {
@@ -145,10 +146,7 @@ const FolderApi kNoFolders{
     [](int, std::u16string&) { return false; },
     [](const char16_t*, std::u16string&) -> uint32_t { return 0; },
     [](std::u16string&) -> uint32_t { return 0; },
-    [](const std::u16string& path, std::u16string& out) -> uint32_t {
-        out = path;
-        return static_cast<uint32_t>(path.size());
-    },
+    &test::UnchangedFullPath,
 };
 
 TEST(IsEligibleForMigration, PlainPerUserInstallationInTheDefaultFolder) {

@@ -10,22 +10,15 @@
 #include <vector>
 
 #include "fake_msi.h"
+#include "posted_messages.h"
+#include "test_paths.h"
 #include "wide.h"
 
 namespace setup {
 namespace {
 
 using test::FakeMsi;
-
-// Progress messages posted to a null window land in this thread's queue.
-std::vector<int32_t> TakePostedProgress() {
-    std::vector<int32_t> values;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, kProgressMessage, kProgressMessage, PM_REMOVE)) {
-        values.push_back(static_cast<int32_t>(message.wParam));
-    }
-    return values;
-}
+using test::TakePostedProgress;
 
 TEST(RunPerUserInstall, RegistersTheHandlerForTheCallOnly) {
     FakeMsi fake;
@@ -74,11 +67,6 @@ TEST(RunPerUserInstall, SameVersionRepairsInTwoPasses) {
     EXPECT_NE(fake.calls[3].find(u"JP_INSTALL_DESKTOP_SHORTCUT=1 REINSTALL=ALL REINSTALLMODE=amus"), std::u16string::npos);
 }
 
-std::u16string TempFile(const char16_t* name) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    return FromWide(temp) + name;
-}
 
 void WriteBytes(const std::u16string& path, const std::string& bytes) {
     std::ofstream out(Wide(path), std::ios::binary | std::ios::trunc);
@@ -86,7 +74,7 @@ void WriteBytes(const std::u16string& path, const std::string& bytes) {
 }
 
 TEST(FailedActionFromLog, ReadsTheLastTwoMebibytes) {
-    const std::u16string path = TempFile(u"setup-failed-action.log");
+    const std::u16string path = test::TestTempPath(u"failed-action", u"log");
     std::string utf16;
     for (char c : std::string("Action ended 10:15:20: InstallFiles. Return value 3.\r\n")) {
         utf16.push_back(c);

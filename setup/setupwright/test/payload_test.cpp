@@ -12,6 +12,7 @@
 
 #include "payload_fixtures.h"
 #include "product.h"
+#include "test_paths.h"
 #include "wide.h"
 
 namespace setup {
@@ -23,11 +24,6 @@ std::string ReadAll(const std::wstring& path) {
 }
 std::string ReadAll(const std::u16string& path) { return ReadAll(std::wstring(Wide(path))); }
 
-std::wstring TempPathNow() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    return temp;
-}
 
 HMODULE ResourceModule(const wchar_t* name) {
     const std::wstring path = std::wstring(test::kModuleFolder) + L"\\" + name;
@@ -79,7 +75,7 @@ protected:
 TEST_F(Payload, ExtractsTheOwnResourceIntoAFreshFolder) {
     ExtractFailure failure;
     ASSERT_TRUE(ExtractPayload(u"a/b.msi", context.tempDir, context.payloadPath, &failure));
-    const std::u16string prefix = FromWide(TempPathNow().c_str()) + u"ZUNTH-Installer-{";
+    const std::u16string prefix = test::TempFolderPath() + u"ZUNTH-Installer-{";
     ASSERT_EQ(context.tempDir.substr(0, prefix.size()), prefix);
     EXPECT_EQ(context.tempDir.size(), prefix.size() + 37);
     EXPECT_EQ(context.tempDir.back(), u'}');

@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "wide.h"
 
 namespace setup {
 namespace {
 
-std::u16string TempFolder(const char16_t* name) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    return FromWide(temp) + u"setup-preflight-" + name + u"-" + FromWide(std::to_wstring(GetCurrentProcessId()).c_str());
-}
+std::u16string TempFolder(const char16_t* name) { return test::TestTempPath(u"preflight", name); }
 
 // Files in a folder other than "." and "..".
 int Entries(const std::u16string& folder) {
@@ -94,13 +91,13 @@ TEST_F(Preflight, PerUserFolder) {
                          u"install_scope=current_user install_dir=\"" + file + u"\"");
     DeleteFileW(Wide(file));
 
-    // A folder that refuses new files even to root: blocked, and nothing left behind.
+    // A folder that refuses new files even to root: Wine's GetTempFileNameW reports a probe it could not make,
+    // and the probe's open fails (2).
     events.clear();
     context.installDir = u"Z:\\proc";
     EXPECT_FALSE(Run());
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].find(u"error=0 "), std::u16string::npos);
-    EXPECT_NE(events[0].find(u"install_dir=\"Z:\\proc\""), std::u16string::npos);
+    EXPECT_EQ(events, (std::vector<std::u16string>{u"event=install_preflight_blocked reason=directory_not_writable "
+                                                   u"error=2 install_scope=current_user install_dir=\"Z:\\proc\""}));
 }
 
 // The probe file call refused with access denied, as a medium that refuses new files does on Windows.
