@@ -30,6 +30,30 @@ if(WIN32)
   target_link_libraries(setupwright_window PUBLIC setupwright_engine common_win32 gdi32 user32 advapi32 ole32 shell32
     uuid)
 
+  # The window instance: start-up, the main window and its procedure over the install flow, the message loop.
+  add_library(setupwright_window_instance STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/window_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_proc.cpp)
+  target_link_libraries(setupwright_window_instance PUBLIC setupwright_window setupwright_flow_win setupwright_origin)
+
+  # Icon resource 1, drawn at build time; the resource script takes it from the build tree.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(setupwright_icon ${CMAKE_CURRENT_BINARY_DIR}/setupwright.ico)
+  add_custom_command(OUTPUT ${setupwright_icon}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/make_icon.py ${setupwright_icon}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_icon.py VERBATIM)
+  set(SETUPWRIGHT_ICON_RC ${CMAKE_CURRENT_BINARY_DIR}/setupwright_icon.rc)
+  file(CONFIGURE OUTPUT ${SETUPWRIGHT_ICON_RC} CONTENT "1 ICON \"${setupwright_icon}\"\n")
+  set_source_files_properties(${SETUPWRIGHT_ICON_RC} PROPERTIES OBJECT_DEPENDS ${setupwright_icon})
+
+  # The program is made by the flow's fragment, which is read after this one: its window branch runs the window
+  # instance, and it carries the icon.
+  function(setupwright_add_window_instance)
+    target_sources(setupwright PRIVATE ${SETUPWRIGHT_ICON_RC})
+    target_link_libraries(setupwright PRIVATE setupwright_window_instance)
+  endfunction()
+  cmake_language(DEFER CALL setupwright_add_window_instance)
+
   if(BUILD_TESTS)
     # The product's face is missing in the prefix: map it onto the installed CJK face first.
     project_add_wine_test(setupwright_wine_fonts COMMAND ${CMAKE_CURRENT_LIST_DIR}/test/wine_fonts.sh TIMEOUT 60)
@@ -45,5 +69,15 @@ if(WIN32)
       LIBS setupwright_window setup_common_fakes)
     target_include_directories(setupwright_window_win_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
     set_tests_properties(setupwright_window_win_tests PROPERTIES FIXTURES_REQUIRED "wine;setupwright_fonts")
+
+    # The real window on a real display, with its screenshots (one PNG a page) in screenshots/ of this folder.
+    add_executable(setupwright_window_instance_tests
+      ${CMAKE_CURRENT_LIST_DIR}/test/window_instance_test.cpp ${SETUPWRIGHT_ICON_RC})
+    target_link_libraries(setupwright_window_instance_tests PRIVATE setupwright_window_instance ${PROJECT_GTEST_LIBS})
+    target_include_directories(setupwright_window_instance_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/test)
+    project_add_wine_test(setupwright_window_x11
+      COMMAND ${CMAKE_CURRENT_LIST_DIR}/test/window_x11.sh ${CMAKE_CURRENT_BINARY_DIR}/wineprefix-x11
+        ${CMAKE_CURRENT_BINARY_DIR}/screenshots $<TARGET_FILE:setupwright_window_instance_tests> --gtest_brief=1
+      TIMEOUT 300)
   endif()
 endif()

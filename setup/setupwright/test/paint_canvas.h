@@ -42,6 +42,11 @@ public:
         GdiFlush();
         return bits_[static_cast<std::size_t>(y) * width_ + x] & 0xFFFFFF;
     }
+    // The pixels of row `y`, 0x00RRGGBB each.
+    const std::uint32_t* row(int y) const {
+        GdiFlush();
+        return bits_ + static_cast<std::size_t>(y) * width_;
+    }
     void fill(std::uint32_t rgb) {
         GdiFlush();
         for (int i = 0; i < width_ * height_; ++i) bits_[i] = rgb;
