@@ -12,6 +12,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth
   wixl msitools osslsigncode fonts-wqy-microhei
+  openssl
   python3
 )
 

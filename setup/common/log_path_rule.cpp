@@ -11,7 +11,7 @@ bool IsSafeLogPathForm(std::u16string_view path, std::u16string_view fileName) {
     if (path.empty()) return true;
     if (!IsDriveForm(path) || fileName.empty()) return false;
     const std::u16string tail = u"\\" + LogFolderName() + u"\\" + std::u16string(fileName);
-    // The drive part ("C:\") must stay before the tail, so "C:" + tail is not a shorter match.
+    // The drive ("C:") comes before the tail; the tail's first backslash may be the drive's separator.
     return path.size() >= tail.size() + 2 && EndsWithIgnoreCase(path, tail);
 }
 
