@@ -70,14 +70,60 @@ if(WIN32)
     target_include_directories(setupwright_window_win_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
     set_tests_properties(setupwright_window_win_tests PROPERTIES FIXTURES_REQUIRED "wine;setupwright_fonts")
 
-    # The real window on a real display, with its screenshots (one PNG a page) in screenshots/ of this folder.
+    # The real window on a real display, with its screenshots (one PNG a page) in screenshots/ of this folder:
+    # ctest -R setupwright_window_x11 in the windows tree makes them.
+    set(window_x11 ${CMAKE_CURRENT_LIST_DIR}/test/window_x11.sh ${CMAKE_CURRENT_BINARY_DIR}/wineprefix-x11)
     add_executable(setupwright_window_instance_tests
       ${CMAKE_CURRENT_LIST_DIR}/test/window_instance_test.cpp ${SETUPWRIGHT_ICON_RC})
     target_link_libraries(setupwright_window_instance_tests PRIVATE setupwright_window_instance ${PROJECT_GTEST_LIBS})
     target_include_directories(setupwright_window_instance_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/test)
     project_add_wine_test(setupwright_window_x11
-      COMMAND ${CMAKE_CURRENT_LIST_DIR}/test/window_x11.sh ${CMAKE_CURRENT_BINARY_DIR}/wineprefix-x11
-        ${CMAKE_CURRENT_BINARY_DIR}/screenshots $<TARGET_FILE:setupwright_window_instance_tests> --gtest_brief=1
+      COMMAND ${CMAKE_COMMAND} -E env SETUPWRIGHT_SCREENSHOTS=${CMAKE_CURRENT_BINARY_DIR}/screenshots
+        ${window_x11} $<TARGET_FILE:setupwright_window_instance_tests> --gtest_brief=1
+      TIMEOUT 300)
+
+    # End to end: the program itself, carrying a signed package whose launcher is a stand-in, clicked through
+    # an all-users installation by its elevated instance and the launch.
+    set(e2e_bin ${CMAKE_CURRENT_BINARY_DIR}/e2e)
+    add_executable(setupwright_e2e_launcher WIN32 ${CMAKE_CURRENT_LIST_DIR}/test/e2e/launcher_stand_in.cpp)
+    set_target_properties(setupwright_e2e_launcher PROPERTIES OUTPUT_NAME ${PRODUCT_DISPLAY_NAME}
+      RUNTIME_OUTPUT_DIRECTORY ${e2e_bin}/launcher)
+    target_compile_options(setupwright_e2e_launcher PRIVATE -municode)
+    target_link_options(setupwright_e2e_launcher PRIVATE -municode)
+    get_property(SETUP_PRODUCT_UPGRADE_CODE GLOBAL PROPERTY SETUP_PRODUCT_UPGRADE_CODE)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/test/e2e/package.wxs.in ${e2e_bin}/package.wxs @ONLY)
+    add_custom_command(OUTPUT ${e2e_bin}/package-unsigned.msi
+      COMMAND ${SETUP_WIXL} -a x64 -o ${e2e_bin}/package-unsigned.msi package.wxs
+      # wixl writes HKMU as 4; -1 is the per-user-or-machine root.
+      COMMAND ${SETUP_MSIBUILD} ${e2e_bin}/package-unsigned.msi -q "UPDATE Registry SET Root=-1"
+      DEPENDS ${e2e_bin}/package.wxs setupwright_e2e_launcher
+      WORKING_DIRECTORY ${e2e_bin} VERBATIM)
+    setup_sign_command(${e2e_bin}/package.msi ${e2e_bin}/package-unsigned.msi)
+    setup_payload_object(${e2e_bin}/package_resource.o ${e2e_bin}/package.msi)
+    # Wine's msi.dll never finds an installation by its product code: the program takes the tests' filtered
+    # table, linked in place of the shipped one, whose loader it carries under another name.
+    add_library(setupwright_e2e_msi OBJECT ${CMAKE_SOURCE_DIR}/setup/common/msi_api.cpp
+      ${CMAKE_SOURCE_DIR}/setup/common/test/wine_msi.cpp)
+    target_compile_definitions(setupwright_e2e_msi PRIVATE SystemMsiApi=LoadedMsiApi
+      SystemMsiApiLoaded=LoadedMsiApiLoaded)
+    target_include_directories(setupwright_e2e_msi PRIVATE ${CMAKE_SOURCE_DIR}/setup/common/test)
+    target_link_libraries(setupwright_e2e_msi PRIVATE setup_common_win)
+    add_executable(setupwright_e2e WIN32 ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/setupwright.rc
+      ${SETUPWRIGHT_ICON_RC} ${e2e_bin}/package_resource.o ${CMAKE_CURRENT_LIST_DIR}/test/e2e/system_msi_substitute.cpp
+      $<TARGET_OBJECTS:setupwright_e2e_msi>)
+    target_include_directories(setupwright_e2e PRIVATE ${CMAKE_SOURCE_DIR}/setup/common/test)
+    target_link_libraries(setupwright_e2e PRIVATE setupwright_window_instance)
+    target_compile_options(setupwright_e2e PRIVATE -municode)
+    target_link_options(setupwright_e2e PRIVATE -municode)
+
+    add_executable(setupwright_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/test/e2e/installer_e2e_test.cpp)
+    target_link_libraries(setupwright_e2e_tests PRIVATE ${PROJECT_GTEST_LIBS})
+    target_include_directories(setupwright_e2e_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/test)
+    add_dependencies(setupwright_e2e_tests setupwright_e2e)
+    project_add_wine_test(setupwright_e2e_x11
+      COMMAND ${CMAKE_COMMAND} -E env SETUPWRIGHT_E2E_PROGRAM=$<TARGET_FILE:setupwright_e2e>
+        SETUPWRIGHT_E2E_PACKAGE=${e2e_bin}/package.msi
+        ${window_x11} $<TARGET_FILE:setupwright_e2e_tests> --gtest_brief=1
       TIMEOUT 300)
   endif()
 endif()

@@ -6,13 +6,13 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "install_context.h"
 #include "paint_canvas.h"
 #include "window_capture.h"
+#include "wine_path.h"
 #include "window_controls.h"
 #include "window_main.h"
 #include "window_state.h"
@@ -253,15 +253,6 @@ TEST_F(InstallerWindow, PickedFolderGetsTheProductFolderAndACancelChangesNothing
     EXPECT_EQ(c.installDir, u"C:\\Apps\\Tallisk");
 }
 
-// Where the screenshots go: the build tree's folder that the test script names, as a Windows path.
-std::wstring ScreenshotFolder() {
-    const char* unixFolder = std::getenv("SETUPWRIGHT_SCREENSHOTS");
-    if (unixFolder == nullptr) return {};
-    std::wstring folder = L"Z:";
-    for (const char* p = unixFolder; *p != '\0'; ++p) folder += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
-    return folder;
-}
-
 uint32_t ClientPixel(const test::Canvas& shot, int x, int y) {
     POINT origin{0, 0};
     ClientToScreen(CurrentInstall.mainWindow, &origin);
@@ -284,7 +275,7 @@ void Screenshot(const wchar_t* page) {
     EXPECT_EQ(ClientPixel(shot, 1060, 500), 0x141414u);
     const uint32_t primary = ClientPixel(shot, 845, 620);
     EXPECT_TRUE(primary == 0xFFE395u || primary == 0x4F4834u) << std::hex << primary;
-    const std::wstring folder = ScreenshotFolder();
+    const std::wstring folder = test::WinePathFromEnvironment("SETUPWRIGHT_SCREENSHOTS");
     if (!folder.empty()) {
         EXPECT_TRUE(test::WriteBitmapFile(shot, folder + L"\\" + page + L".bmp"));
     }
