@@ -146,6 +146,33 @@ TEST_F(InstallerWindow, FiveControlsWithTheirIdsClassesStylesAndPlaces) {
     EXPECT_EQ(SendMessageW(c.installDirEdit, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(c.controlFont));
 }
 
+// The icon group of resource 1, as the program carries it: one image of each size the shell may ask for.
+TEST_F(InstallerWindow, IconResourceCarriesSevenSizes) {
+#pragma pack(push, 2)
+    struct GroupEntry {
+        BYTE width, height, colours, reserved;
+        WORD planes, bitCount;
+        DWORD bytes;
+        WORD id;
+    };
+#pragma pack(pop)
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    ASSERT_NE(found, nullptr);
+    const auto* group = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+    ASSERT_NE(group, nullptr);
+    const WORD count = *reinterpret_cast<const WORD*>(group + 4);
+    std::wstring sizes;
+    for (WORD i = 0; i < count; ++i) {
+        const auto* entry = reinterpret_cast<const GroupEntry*>(group + 6 + i * sizeof(GroupEntry));
+        sizes += std::to_wstring(entry->width == 0 ? 256 : entry->width) + L" ";
+        EXPECT_EQ(entry->width, entry->height);
+        EXPECT_EQ(entry->bitCount, 32);
+    }
+    EXPECT_EQ(sizes, L"16 24 32 48 64 128 256 ");
+    EXPECT_NE(c.appIcon, nullptr);  // loaded at 96 pixels from these
+}
+
 std::atomic<int> primaryPaints{0};
 WNDPROC primaryBase = nullptr;
 

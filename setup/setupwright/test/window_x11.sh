@@ -8,7 +8,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 run_x11="$here/../../../scripts/wine-x11-run.sh"
 prefix=$1; shift
 WINE_RUN="$run_x11 $prefix" "$here/wine_fonts.sh"
-# Xvfb runs no window manager: Wine then draws the caption and the frame itself, so that they show.
+# Xvfb runs no window manager: Wine then draws the caption and the frame itself, so that they show (the
+# caption's own face has no CJK characters under Wine).
 "$run_x11" "$prefix" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null
 shots=${SETUPWRIGHT_SCREENSHOTS:-}
 if [ -n "$shots" ]; then
