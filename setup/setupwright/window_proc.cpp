@@ -81,6 +81,7 @@ void OnButton(InstallContext& context, WindowButton button) {
 }
 
 void OnBrowse(InstallContext& context) {
+    if (context.existingInstall) return;  // the installation keeps its folder
     const bool picked = BrowseInstallFolder(context, SystemFolderApi(),
                                             [&](std::u16string_view title, const std::u16string& start) {
                                                 return PickFolder(context.mainWindow, title, start);
