@@ -4,7 +4,7 @@
 // without delete sharing while its entries are removed, so it cannot be swapped for a link meanwhile.
 // Written over an entry type `E` (Win32FolderEntries is the real one):
 //   e.Open(path) -> handle (invalid on failure), e.Info(handle, attributes) -> bool, e.PathIsLink(path)
-//   e.List(path, names) -> bool, e.MarkDeleted(handle, isLink) -> bool, e.Close(handle)
+//   e.List(handle, names) -> bool (through the held folder), e.MarkDeleted(handle, isLink) -> bool, e.Close(handle)
 //   e.Attributes(path, error) -> bool (false with the error when the path cannot be read)
 #pragma once
 
@@ -26,7 +26,7 @@ bool RemoveEntry(E& e, const std::u16string& path, int depth);
 template <class E>
 bool RemoveHeldFolder(E& e, const std::u16string& path, typename E::Handle& folder, int depth) {
     std::vector<std::u16string> names;
-    if (!e.List(path, names)) return false;
+    if (!e.List(folder, names)) return false;
     for (const std::u16string& name : names) {
         if (!RemoveEntry(e, path + u"\\" + name, depth + 1)) return false;
     }

@@ -12,7 +12,7 @@ using setup::Wide;
 Win32FolderEntries::Handle Win32FolderEntries::Open(const std::u16string& path) {
     // No delete sharing: while an entry is open it cannot be renamed or replaced. Backup semantics open
     // folders too; the reparse flag opens a link itself, never its target.
-    return Handle(CreateFileW(Wide(path), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+    return Handle(CreateFileW(Wide(path), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | FILE_LIST_DIRECTORY,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
@@ -26,17 +26,23 @@ bool Win32FolderEntries::Info(Handle& handle, uint32_t& attributes) {
 
 bool Win32FolderEntries::PathIsLink(const std::u16string& path) { return !setup::PathIsNoReparsePoint(path); }
 
-bool Win32FolderEntries::List(const std::u16string& path, std::vector<std::u16string>& names) {
-    WIN32_FIND_DATAW found;
-    const std::u16string pattern = path + u"\\*";
-    win32::ScopedFindHandle find(FindFirstFileExW(Wide(pattern), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                                  nullptr, 0));
-    if (!find) return GetLastError() == ERROR_FILE_NOT_FOUND;
-    do {
-        const std::u16string name = FromWide(found.cFileName);
-        if (name != u"." && name != u"..") names.push_back(name);
-    } while (FindNextFileW(find.get(), &found));
-    return GetLastError() == ERROR_NO_MORE_FILES;
+bool Win32FolderEntries::List(Handle& folder, std::vector<std::u16string>& names) {
+    // Read through the held handle, never by path: what is listed is the folder that was checked.
+    alignas(8) unsigned char buffer[64 * 1024];
+    FILE_INFO_BY_HANDLE_CLASS kind = FileFullDirectoryRestartInfo;
+    for (;;) {
+        if (!GetFileInformationByHandleEx(folder.get(), kind, buffer, sizeof(buffer))) {
+            return GetLastError() == ERROR_NO_MORE_FILES;
+        }
+        kind = FileFullDirectoryInfo;
+        for (size_t at = 0;;) {
+            const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(buffer + at);
+            const std::u16string name = FromWide(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+            if (name != u"." && name != u"..") names.push_back(name);
+            if (entry->NextEntryOffset == 0) break;
+            at += entry->NextEntryOffset;
+        }
+    }
 }
 
 bool Win32FolderEntries::MarkDeleted(Handle& handle, bool) {

@@ -17,7 +17,7 @@ struct Win32FolderEntries {
     bool IsOpen(const Handle& handle) const { return handle.valid(); }
     bool Info(Handle& handle, uint32_t& attributes);
     bool PathIsLink(const std::u16string& path);
-    bool List(const std::u16string& path, std::vector<std::u16string>& names);
+    bool List(Handle& folder, std::vector<std::u16string>& names);
     bool MarkDeleted(Handle& handle, bool isLink);
     void Close(Handle& handle) { handle.reset(); }
     bool Attributes(const std::u16string& path, uint32_t& attributes, uint32_t& error);

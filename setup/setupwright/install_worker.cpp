@@ -40,12 +40,18 @@ std::u16string SignatureFailedEvent(uint32_t status, bool onlineRetry) {
 
 std::u16string InstallStartedEvent(const setup::InstallContext& context, std::u16string_view payloadName) {
     const bool allUsers = context.installScope == setup::InstallScope::AllUsers;
-    return u"event=install_started version=" + std::u16string(setup::product::kVersion) +
-           u" startup_id=" + context.startupId + u" reinstall=" + Flag(context.sameVersion) +
-           u" install_scope=" + setup::ScopeWord(context.installScope) +
-           u" disable_user_installs=" + Flag(context.disableUserInstalls) + u" elevation_requested=" + Flag(allUsers) +
-           u" migration_remove_count=" + Decimal(context.migrateProductCodes.size()) +
-           u" payload_name=" + setup::Quoted(payloadName) + u" install_dir=" + setup::Quoted(context.installDir);
+    std::u16string text = u"event=install_started version=";
+    text += setup::product::kVersion;
+    text += u" startup_id=" + context.startupId;
+    text += u" reinstall=" + Flag(context.sameVersion);
+    text += u" install_scope=";
+    text += setup::ScopeWord(context.installScope);
+    text += u" disable_user_installs=" + Flag(context.disableUserInstalls);
+    text += u" elevation_requested=" + Flag(allUsers);
+    text += u" migration_remove_count=" + Decimal(context.migrateProductCodes.size());
+    text += u" payload_name=" + setup::Quoted(payloadName);
+    text += u" install_dir=" + setup::Quoted(context.installDir);
+    return text;
 }
 
 std::u16string PostconditionFailedEvent(const PostconditionCounts& counts) {
