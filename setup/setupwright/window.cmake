@@ -82,21 +82,20 @@ if(WIN32)
         ${window_x11} $<TARGET_FILE:setupwright_window_instance_tests> --gtest_brief=1
       TIMEOUT 300)
 
-    # End to end: the program itself, carrying a signed package whose launcher is a stand-in, clicked through
-    # an all-users installation by its elevated instance and the launch.
+    # End to end: the program itself, carrying a signed package whose launcher is the flow checks' stand-in,
+    # clicked through an all-users installation by its elevated instance and the launch.
     set(e2e_bin ${CMAKE_CURRENT_BINARY_DIR}/e2e)
-    add_executable(setupwright_e2e_launcher WIN32 ${CMAKE_CURRENT_LIST_DIR}/test/e2e/launcher_stand_in.cpp)
-    set_target_properties(setupwright_e2e_launcher PROPERTIES OUTPUT_NAME ${PRODUCT_DISPLAY_NAME}
-      RUNTIME_OUTPUT_DIRECTORY ${e2e_bin}/launcher)
-    target_compile_options(setupwright_e2e_launcher PRIVATE -municode)
-    target_link_options(setupwright_e2e_launcher PRIVATE -municode)
+    add_custom_command(OUTPUT ${e2e_bin}/launcher/${PRODUCT_DISPLAY_NAME}.exe
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:setupwright_launch_helper>
+        ${e2e_bin}/launcher/${PRODUCT_DISPLAY_NAME}.exe
+      DEPENDS setupwright_launch_helper VERBATIM)
     get_property(SETUP_PRODUCT_UPGRADE_CODE GLOBAL PROPERTY SETUP_PRODUCT_UPGRADE_CODE)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/test/e2e/package.wxs.in ${e2e_bin}/package.wxs @ONLY)
     add_custom_command(OUTPUT ${e2e_bin}/package-unsigned.msi
       COMMAND ${SETUP_WIXL} -a x64 -o ${e2e_bin}/package-unsigned.msi package.wxs
       # wixl writes HKMU as 4; -1 is the per-user-or-machine root.
       COMMAND ${SETUP_MSIBUILD} ${e2e_bin}/package-unsigned.msi -q "UPDATE Registry SET Root=-1"
-      DEPENDS ${e2e_bin}/package.wxs setupwright_e2e_launcher
+      DEPENDS ${e2e_bin}/package.wxs ${e2e_bin}/launcher/${PRODUCT_DISPLAY_NAME}.exe
       WORKING_DIRECTORY ${e2e_bin} VERBATIM)
     setup_sign_command(${e2e_bin}/package.msi ${e2e_bin}/package-unsigned.msi)
     setup_payload_object(${e2e_bin}/package_resource.o ${e2e_bin}/package.msi)

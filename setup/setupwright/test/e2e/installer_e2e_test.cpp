@@ -1,12 +1,15 @@
 // The installer from the user's side: the program is started without arguments, its buttons are clicked,
 // a folder outside the local application data folder is typed in, and the all-users installation runs
 // through the real elevated instance to the done page; "打开应用" then starts the installed launcher and the
-// installer ends with exit code 0. The program carries a signed package whose launcher is a stand-in.
+// installer ends with exit code 0. The program carries a signed package whose launcher is the flow checks'
+// stand-in (test/launch_helper.cpp).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "wine_path.h"
@@ -48,26 +51,31 @@ DWORD RunAndWait(std::wstring commandLine) {
 
 std::wstring InFolder(const wchar_t* name) { return std::wstring(kInstallFolder) + L"\\" + name; }
 
+constexpr char kLaunchRecord[] = "launch-helper-seen.txt";  // what the stand-in launcher writes beside itself
+
 // Removes the package's product (quietly; nothing to remove is fine) and what stays behind: Wine's removal
 // leaves a folder it did not make by default, the origin record is the installer's and the launch record
 // the stand-in's.
 void RemoveProduct(const std::wstring& package) {
     RunAndWait(L"msiexec.exe /x \"" + package + L"\" /qn");
-    for (const wchar_t* name : {L"Tallisk.exe", L"install-origin.json", L"launched.txt"}) {
+    for (const wchar_t* name : {L"Tallisk.exe", L"install-origin.json", L"launch-helper-seen.txt"}) {
         DeleteFileW(InFolder(name).c_str());
     }
     RemoveDirectoryW(kInstallFolder);
 }
 
-std::wstring ReadLaunchRecord() {
-    HANDLE file = CreateFileW(InFolder(L"launched.txt").c_str(), GENERIC_READ,
-                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    wchar_t buffer[4096] = {};
-    DWORD read = 0;
-    ReadFile(file, buffer, sizeof(buffer) - sizeof(wchar_t), &read, nullptr);
-    CloseHandle(file);
-    return buffer;
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The value of a "name=value" line of the stand-in's record.
+std::string RecordValue(const std::string& record, const std::string& name) {
+    const size_t start = record.find(name + "=");
+    if (start == std::string::npos) return {};
+    const size_t end = record.find('\n', start);
+    return record.substr(start + name.size() + 1, end == std::string::npos ? std::string::npos
+                                                                           : end - start - name.size() - 1);
 }
 
 TEST(InstallerEndToEnd, AllUsersInstallThroughTheElevatedInstanceThenTheLaunch) {
@@ -123,16 +131,18 @@ TEST(InstallerEndToEnd, AllUsersInstallThroughTheElevatedInstanceThenTheLaunch) 
     CloseHandle(installer.hThread);
     CloseHandle(installer.hProcess);
 
-    // The launcher ran with the run's startup id and the installer's event log in its environment.
-    const std::wstring record = ReadLaunchRecord();
-    const size_t line = record.find(L'\n');
-    ASSERT_NE(line, std::wstring::npos);
-    EXPECT_EQ(line, 36u) << testing::PrintToString(record);
-    EXPECT_NE(record.find(L"launch-diagnostics.log"), std::wstring::npos);
-    HWND launched = FindWindowW(L"LauncherStandIn", L"Tallisk");
-    EXPECT_NE(launched, nullptr);
-    if (launched != nullptr) PostMessageW(launched, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(WaitUntil([] { return FindWindowW(L"LauncherStandIn", nullptr) == nullptr; }, 10000));
+    // The launcher ran without arguments in the install folder, with the run's startup id and the installer's
+    // event log in its environment; the log tells that its window was found.
+    const std::string record = ReadAll("C:\\E2E\\Tallisk\\" + std::string(kLaunchRecord));
+    EXPECT_EQ(RecordValue(record, "args"), "0") << record;
+    EXPECT_EQ(RecordValue(record, "folder"), "C:\\E2E\\Tallisk") << record;
+    const std::string startupId = RecordValue(record, "ZUNTH_STARTUP_ID");
+    EXPECT_EQ(startupId.size(), 36u) << record;
+    const std::string log = ReadAll(RecordValue(record, "ZUNTH_INSTALLER_LAUNCH_LOG"));
+    EXPECT_NE(log.find("event=launch_success process_id="), std::string::npos) << log;
+    EXPECT_NE(log.find("startup_id=" + startupId + " window_visible=1"), std::string::npos) << log;
+    // The stand-in closes its window by itself after a few seconds.
+    EXPECT_TRUE(WaitUntil([] { return FindWindowW(L"LaunchHelperWindow", nullptr) == nullptr; }, 15000));
     RemoveProduct(package);
 }
 
