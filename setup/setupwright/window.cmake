@@ -124,5 +124,7 @@ if(WIN32)
         SETUPWRIGHT_E2E_PACKAGE=${e2e_bin}/package.msi
         ${window_x11} $<TARGET_FILE:setupwright_e2e_tests> --gtest_brief=1
       TIMEOUT 300)
+    # They share their prefix: one after the other.
+    set_tests_properties(setupwright_window_x11 setupwright_e2e_x11 PROPERTIES RESOURCE_LOCK setupwright_x11)
   endif()
 endif()
