@@ -76,7 +76,7 @@ if(BUILD_TESTS)
     # GUI program, known system DLLs only: no msi.dll or wintrust.dll import (both are loaded from the system
     # folder at run time); the manifest and the package among its resources.
     project_add_pe_check(setupwright_pe_tables TARGET setupwright
-      ARGS --subsystem gui --imports-only KERNEL32.dll msvcrt.dll USER32.dll SHELL32.dll ole32.dll ADVAPI32.dll
+      ARGS --subsystem gui --imports-only KERNEL32.dll msvcrt.dll USER32.dll GDI32.dll SHELL32.dll ole32.dll ADVAPI32.dll
         --imports-required KERNEL32.dll)
     add_test(NAME setupwright_resources
       COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DBINARY=$<TARGET_FILE:setupwright>

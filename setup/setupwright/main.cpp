@@ -10,6 +10,7 @@
 #include "system_library.h"
 #include "wide.h"
 #include "win32/owners.h"
+#include "window_main.h"
 
 namespace {
 
@@ -36,13 +37,12 @@ bool ElevatedModeRequested() {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
     // Before anything loads a DLL at run time (COM, the shell, msi.dll): the elevated instance runs from the
     // installer's folder, often a downloads folder, and must never pick up a DLL planted there.
     LimitDllSearch();
     SetProcessDPIAware();
     win32::ComApartment apartment(COINIT_APARTMENTTHREADED);
     if (ElevatedModeRequested()) return static_cast<int>(setupwright::ElevatedInstallMain());
-    // The window instance is not built yet.
-    return 1;
+    return setup::RunWindowInstance(instance, showCommand);
 }

@@ -43,8 +43,17 @@ std::u16string SetupwrightExe() { return Env("FLOW_SETUPWRIGHT"); }
 bool Exists(const std::u16string& path) { return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES; }
 
 
-// Runs `exe` with `parameters` and waits for its exit code.
-uint32_t RunProgram(const std::u16string& exe, const std::u16string& parameters) {
+// The installer window of the process `processId`, or null.
+HWND InstallerWindowOf(DWORD processId) {
+    HWND window = FindWindowW(L"ZUNTHInstallerWindow", nullptr);
+    DWORD owner = 0;
+    if (window != nullptr) GetWindowThreadProcessId(window, &owner);
+    return owner == processId ? window : nullptr;
+}
+
+// Runs `exe` with `parameters` and waits for its exit code. A window instance waits for its user: its window
+// is closed as the user would close it, and `windowShown` tells whether one was.
+uint32_t RunProgram(const std::u16string& exe, const std::u16string& parameters, bool* windowShown = nullptr) {
     std::wstring line = L"\"" + std::wstring(Wide(exe)) + L"\" " + Wide(parameters);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -53,7 +62,15 @@ uint32_t RunProgram(const std::u16string& exe, const std::u16string& parameters)
         ADD_FAILURE() << "cannot start, error " << GetLastError();
         return 0xFFFFFFFF;
     }
-    WaitForSingleObject(info.hProcess, 120000);
+    bool shown = false;
+    const ULONGLONG deadline = GetTickCount64() + 120000;
+    while (WaitForSingleObject(info.hProcess, 100) == WAIT_TIMEOUT && GetTickCount64() < deadline) {
+        if (HWND window = InstallerWindowOf(info.dwProcessId)) {
+            shown = true;
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        }
+    }
+    if (windowShown != nullptr) *windowShown = shown;
     DWORD code = 0;
     GetExitCodeProcess(info.hProcess, &code);
     CloseHandle(info.hThread);
@@ -94,22 +111,29 @@ std::u16string ElevatedLine(const std::u16string& installDir, const std::u16stri
 
 TEST(SetupwrightProgram, ModeSwitchAndArgumentChecks) {
     const std::u16string dir = AllUsersDir();
+    // The window instance shows its window and ends with 0 once the window is closed; the elevated instance
+    // shows none.
     const struct {
         const char* what;
         std::u16string parameters;
         uint32_t code;
+        bool window;
     } cases[] = {
-        {"no argument: the window instance", u"", 1},
-        {"switch in another letter case", u"--ZUNTH-Elevated-Install --install-dir C:\\x", 1},
-        {"switch second", u"--install-dir --zunth-elevated-install", 1},
-        {"only the switch", u"--zunth-elevated-install", 87},
+        {"no argument: the window instance", u"", 0, true},
+        {"switch in another letter case", u"--ZUNTH-Elevated-Install --install-dir C:\\x", 0, true},
+        {"switch second", u"--install-dir --zunth-elevated-install", 0, true},
+        {"only the switch", u"--zunth-elevated-install", 87, false},
         {"quote in the install folder",
-         u"--zunth-elevated-install --install-dir \"C:\\x\\\" ALLUSERS=1 REINSTALL=ALL \\\"\"", 87},
-        {"log path of another name", ElevatedLine(dir, u"C:\\users\\BrinmoorWindowsInstaller\\other.log"), 87},
-        {"log path outside a log folder", ElevatedLine(dir, u"C:\\windows\\msi-install.log"), 87},
-        {"unknown switch", ElevatedLine(dir, u"", u" --quiet 1"), 87},
+         u"--zunth-elevated-install --install-dir \"C:\\x\\\" ALLUSERS=1 REINSTALL=ALL \\\"\"", 87, false},
+        {"log path of another name", ElevatedLine(dir, u"C:\\users\\BrinmoorWindowsInstaller\\other.log"), 87, false},
+        {"log path outside a log folder", ElevatedLine(dir, u"C:\\windows\\msi-install.log"), 87, false},
+        {"unknown switch", ElevatedLine(dir, u"", u" --quiet 1"), 87, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(RunProgram(SetupwrightExe(), c.parameters), c.code) << c.what;
+    for (const auto& c : cases) {
+        bool window = false;
+        EXPECT_EQ(RunProgram(SetupwrightExe(), c.parameters, &window), c.code) << c.what;
+        EXPECT_EQ(window, c.window) << c.what;
+    }
 }
 
 TEST_F(Installs, ElevatedInstanceInstallsForAllUsers) {
