@@ -17,6 +17,12 @@ bool RestrictDllSearchToSystemFolder() {
 
 }  // namespace
 
+bool LimitDllSearchToSystemFolder() {
+    const bool restricted = RestrictDllSearchToSystemFolder();
+    SetDllDirectoryW(L"");
+    return restricted;
+}
+
 std::wstring SystemFolder() {
     std::wstring folder(MAX_PATH, L'\0');
     UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));

@@ -10,6 +10,7 @@
 #include "launcher.h"
 #include "msi_api.h"
 #include "system_calls.h"
+#include "system_library.h"
 #include "uninstall_texts.h"
 #include "wide.h"
 #include "win32/owners.h"
@@ -17,8 +18,9 @@
 using namespace removewright;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    // First of all: the copy may run elevated from the user's temporary folder. Loading msi.dll from the
-    // system folder also restricts every later DLL search of the process to that folder.
+    // First of all: the copy may run elevated from the user's temporary folder and must never pick up a DLL
+    // planted there; msi.dll then comes from the system folder.
+    setup::LimitDllSearchToSystemFolder();
     const setup::MsiApi& msi = setup::SystemMsiApi();
     SetProcessDPIAware();
     win32::ComApartment apartment(COINIT_APARTMENTTHREADED);

@@ -14,17 +14,6 @@
 
 namespace {
 
-// The DLL search of the whole process limited to the system folder where the system can (Windows 7 needs an
-// update for it; looked up at run time so the program still starts without it), and the current folder
-// taken out of the search either way.
-void LimitDllSearch() {
-    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
-    auto set = setup::ProcAddress<SetDefaultDllDirectoriesFunction>(GetModuleHandleW(L"kernel32.dll"),
-                                                                     "SetDefaultDllDirectories");
-    if (set != nullptr) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
-    SetDllDirectoryW(L"");
-}
-
 bool ElevatedModeRequested() {
     int count = 0;
     LPWSTR* split = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -40,7 +29,7 @@ bool ElevatedModeRequested() {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
     // Before anything loads a DLL at run time (COM, the shell, msi.dll): the elevated instance runs from the
     // installer's folder, often a downloads folder, and must never pick up a DLL planted there.
-    LimitDllSearch();
+    setup::LimitDllSearchToSystemFolder();
     SetProcessDPIAware();
     win32::ComApartment apartment(COINIT_APARTMENTTHREADED);
     if (ElevatedModeRequested()) return static_cast<int>(setupwright::ElevatedInstallMain());

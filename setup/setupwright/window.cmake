@@ -40,8 +40,8 @@ if(WIN32)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(setupwright_icon ${CMAKE_CURRENT_BINARY_DIR}/setupwright.ico)
   add_custom_command(OUTPUT ${setupwright_icon}
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/make_icon.py ${setupwright_icon}
-    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_icon.py VERBATIM)
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/setup/common/make_icon.py ${setupwright_icon}
+    DEPENDS ${CMAKE_SOURCE_DIR}/setup/common/make_icon.py VERBATIM)
   set(SETUPWRIGHT_ICON_RC ${CMAKE_CURRENT_BINARY_DIR}/setupwright_icon.rc)
   file(CONFIGURE OUTPUT ${SETUPWRIGHT_ICON_RC} CONTENT "1 ICON \"${setupwright_icon}\"\n")
   set_source_files_properties(${SETUPWRIGHT_ICON_RC} PROPERTIES OBJECT_DEPENDS ${setupwright_icon})

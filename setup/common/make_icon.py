@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the installer's icon: one .ico file with 32-bit images (alpha) of 16, 24, 32, 48, 64, 128 and 256 pixels.
+"""Writes the product icon that the installer and the uninstaller carry: one .ico file with 32-bit images
+(alpha) of 16, 24, 32, 48, 64, 128 and 256 pixels.
 
     make_icon.py OUTPUT.ico
 
