@@ -1,6 +1,7 @@
 #include "mask.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace tableseer {
@@ -58,13 +59,22 @@ void buildColorMask(const int32_t* pixels, int width, int height, ColorMask& out
         uint8_t* maskLine = out.mask.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
         const int32_t* above = out.integral.data() + static_cast<size_t>(y) * row;
         int32_t* here = out.integral.data() + static_cast<size_t>(y + 1) * row;
-        int32_t running = 0;
-        here[0] = 0;
+        uint8_t any = 0;
         for (int x = 0; x < width; ++x) {
             const uint32_t argb = static_cast<uint32_t>(line[x]);
             const uint8_t bit = dragonColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF) ? 1 : 0;
             maskLine[x] = bit;
-            running += bit;
+            any |= bit;
+        }
+        here[0] = 0;
+        if (any == 0) {
+            // Most rows of a region hold no glyph colour: their integral row is the one above.
+            std::memcpy(here + 1, above + 1, static_cast<size_t>(width) * sizeof(int32_t));
+            continue;
+        }
+        int32_t running = 0;
+        for (int x = 0; x < width; ++x) {
+            running += maskLine[x];
             here[x + 1] = above[x + 1] + running;
         }
     }
@@ -115,53 +125,87 @@ void unite(std::vector<Node>& nodes, int32_t a, int32_t b) {
     nodes[static_cast<size_t>(b)].parent = a;
 }
 
-}  // namespace
+// Working storage of the component search, kept per thread: it grows to the largest region seen and stays,
+// so that repeated searches touch no fresh pages.
+struct ComponentScratch {
+    std::vector<uint8_t> rowAny;
+    std::vector<uint8_t> columnOr;
+    std::vector<uint8_t> dilatedRow;
+    std::vector<Run> above;
+    std::vector<Run> here;
+    std::vector<Node> nodes;
+};
+
+ComponentScratch& componentScratch() {
+    thread_local ComponentScratch scratch;
+    return scratch;
+}
 
 // The components are found run by run: the 3 x 3 dilation is the OR of three rows of the mask widened by
 // one column each way, the runs of a row join the runs of the row above that touch them (8-neighbourhood),
 // and a union-find keeps each component's bounds and mask count. The result is the same as a flood fill
-// from every unreached pixel in row-major order, components numbered by their first pixel.
-std::vector<MaskComponent> findMaskComponents(const uint8_t* mask, int width, int height) {
-    std::vector<MaskComponent> components;
-    const size_t n = areaOf(width, height);
-    if (n == 0) {
-        return components;
-    }
+// from every unreached pixel in row-major order, components numbered by their first pixel. `rowAny[y]` tells
+// whether mask row y holds a set pixel: a dilated row with none of its three mask rows set has no runs.
+void componentsOfMask(const uint8_t* mask, int width, int height, ComponentScratch& scratch,
+                      std::vector<MaskComponent>& components) {
+    components.clear();
     const size_t w = static_cast<size_t>(width);
-    // Each mask row widened by one column on both sides.
-    ScratchBuffer<uint8_t> widened;
-    widened.resize(n);
-    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
-        const uint8_t* in = mask + y * w;
-        uint8_t* out = widened.data() + y * w;
-        for (size_t x = 0; x < w; ++x) {
-            const uint8_t left = x > 0 ? in[x - 1] : 0;
-            const uint8_t right = x + 1 < w ? in[x + 1] : 0;
-            out[x] = static_cast<uint8_t>(left | in[x] | right);
-        }
-    }
-
-    std::vector<uint8_t> dilatedRow(w);
-    std::vector<Run> above, here;
-    std::vector<Node> nodes;
+    const std::vector<uint8_t>& rowAny = scratch.rowAny;
+    std::vector<uint8_t>& columnOr = scratch.columnOr;
+    std::vector<uint8_t>& dilatedRow = scratch.dilatedRow;
+    std::vector<Run>& above = scratch.above;
+    std::vector<Run>& here = scratch.here;
+    std::vector<Node>& nodes = scratch.nodes;
+    columnOr.resize(w);
+    dilatedRow.resize(w);
+    above.clear();
+    here.clear();
+    nodes.clear();
     for (int y = 0; y < height; ++y) {
-        const uint8_t* mid = widened.data() + static_cast<size_t>(y) * w;
-        const uint8_t* up = y > 0 ? mid - w : nullptr;
-        const uint8_t* down = y + 1 < height ? mid + w : nullptr;
-        for (size_t x = 0; x < w; ++x) {
-            dilatedRow[x] = static_cast<uint8_t>(mid[x] | (up ? up[x] : 0) | (down ? down[x] : 0));
-        }
-        const uint8_t* maskRow = mask + static_cast<size_t>(y) * w;
         here.clear();
+        const bool upAny = y > 0 && rowAny[static_cast<size_t>(y) - 1] != 0;
+        const bool downAny = y + 1 < height && rowAny[static_cast<size_t>(y) + 1] != 0;
+        if (!upAny && rowAny[static_cast<size_t>(y)] == 0 && !downAny) {
+            std::swap(above, here);
+            continue;
+        }
+        // The OR of the three mask rows, then widened by one column each way.
+        const uint8_t* mid = mask + static_cast<size_t>(y) * w;
+        uint8_t* v = columnOr.data();
+        std::memcpy(v, mid, w);
+        if (upAny) {
+            const uint8_t* up = mid - w;
+            for (size_t x = 0; x < w; ++x) v[x] |= up[x];
+        }
+        if (downAny) {
+            const uint8_t* down = mid + w;
+            for (size_t x = 0; x < w; ++x) v[x] |= down[x];
+        }
+        uint8_t* d = dilatedRow.data();
+        if (w == 1) {
+            d[0] = v[0];
+        } else {
+            d[0] = static_cast<uint8_t>(v[0] | v[1]);
+            for (size_t x = 1; x + 1 < w; ++x) d[x] = static_cast<uint8_t>(v[x - 1] | v[x] | v[x + 1]);
+            d[w - 1] = static_cast<uint8_t>(v[w - 2] | v[w - 1]);
+        }
+        const uint8_t* maskRow = mid;
         size_t x = 0;
         while (x < w) {
-            if (!dilatedRow[x]) {
+            // Eight clear bytes at a time, then byte by byte up to the next set one.
+            uint64_t word = 0;
+            while (x + 8 <= w && (std::memcpy(&word, d + x, sizeof word), word == 0)) {
+                x += 8;
+            }
+            while (x < w && !d[x]) {
                 ++x;
-                continue;
+            }
+            if (x >= w) {
+                break;
             }
             const size_t x0 = x;
             int32_t count = 0;
-            while (x < w && dilatedRow[x]) {
+            while (x < w && d[x]) {
                 count += maskRow[x];
                 ++x;
             }
@@ -186,25 +230,56 @@ std::vector<MaskComponent> findMaskComponents(const uint8_t* mask, int width, in
         std::swap(above, here);
     }
 
-    std::vector<const Node*> roots;
+    // Nodes are made in row-major order of their first pixel, and a root keeps its component's earliest first
+    // pixel: the roots in node order are the components in discovery order.
     for (size_t k = 0; k < nodes.size(); ++k) {
         if (nodes[k].parent == static_cast<int32_t>(k)) {
-            roots.push_back(&nodes[k]);
+            components.push_back(nodes[k].component);
         }
     }
-    std::sort(roots.begin(), roots.end(), [](const Node* a, const Node* b) { return a->first < b->first; });
-    components.reserve(roots.size());
-    for (const Node* r : roots) {
-        components.push_back(r->component);
+}
+
+}  // namespace
+
+std::vector<MaskComponent> findMaskComponents(const uint8_t* mask, int width, int height) {
+    std::vector<MaskComponent> components;
+    const size_t n = areaOf(width, height);
+    if (n == 0) {
+        return components;
     }
+    ComponentScratch& scratch = componentScratch();
+    const size_t w = static_cast<size_t>(width);
+    scratch.rowAny.resize(static_cast<size_t>(height));
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+        const uint8_t* line = mask + y * w;
+        uint8_t any = 0;
+        for (size_t x = 0; x < w; ++x) any |= line[x];
+        scratch.rowAny[y] = any;
+    }
+    componentsOfMask(mask, width, height, scratch, components);
     return components;
 }
 
-std::vector<MaskComponent> findMaskComponents(const ColorMask& mask) {
+void findMaskComponents(const ColorMask& mask, std::vector<MaskComponent>& out) {
+    out.clear();
     if (mask.setPixels == 0) {
-        return {};  // nothing to dilate: spare the frame-sized working buffers
+        return;  // nothing to dilate
     }
-    return findMaskComponents(mask.mask.data(), mask.width, mask.height);
+    ComponentScratch& scratch = componentScratch();
+    const size_t row = static_cast<size_t>(mask.width) + 1;
+    const int32_t* integral = mask.integral.data();
+    scratch.rowAny.resize(static_cast<size_t>(mask.height));
+    for (size_t y = 0; y < static_cast<size_t>(mask.height); ++y) {
+        const size_t last = static_cast<size_t>(mask.width);
+        scratch.rowAny[y] = integral[(y + 1) * row + last] != integral[y * row + last] ? 1 : 0;
+    }
+    componentsOfMask(mask.mask.data(), mask.width, mask.height, scratch, out);
+}
+
+std::vector<MaskComponent> findMaskComponents(const ColorMask& mask) {
+    std::vector<MaskComponent> components;
+    findMaskComponents(mask, components);
+    return components;
 }
 
 bool isRoiCandidate(const MaskComponent& component, const std::vector<GlyphTemplate>& prepared) {
@@ -234,8 +309,8 @@ bool isRoiCandidate(const MaskComponent& component) {
     return isRoiCandidate(component, preparedGlyphTemplates());
 }
 
-std::vector<MaskComponent> selectRoiCandidates(const std::vector<MaskComponent>& components) {
-    std::vector<MaskComponent> out;
+void selectRoiCandidates(const std::vector<MaskComponent>& components, std::vector<MaskComponent>& out) {
+    out.clear();
     for (const MaskComponent& c : components) {
         if (isRoiCandidate(c)) {
             out.push_back(c);
@@ -246,6 +321,11 @@ std::vector<MaskComponent> selectRoiCandidates(const std::vector<MaskComponent>&
     if (out.size() > kMaxRoiCandidates) {
         out.resize(kMaxRoiCandidates);
     }
+}
+
+std::vector<MaskComponent> selectRoiCandidates(const std::vector<MaskComponent>& components) {
+    std::vector<MaskComponent> out;
+    selectRoiCandidates(components, out);
     return out;
 }
 

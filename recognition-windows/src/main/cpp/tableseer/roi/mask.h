@@ -17,15 +17,17 @@ constexpr size_t kMaxRoiCandidates = 64;
 bool isDragonColor(int r, int g, int b);
 
 // A buffer of n elements left uninitialised: every element is written before it is read, and a frame-sized
-// buffer should not be cleared only to be overwritten.
+// buffer should not be cleared only to be overwritten. Its storage only grows: a buffer that is used again
+// for regions of the same size or smaller touches no fresh pages.
 template <class T>
 class ScratchBuffer {
 public:
     void resize(size_t n) {
-        if (n != size_) {
+        if (n > capacity_) {
             data_.reset(new T[n]);
-            size_ = n;
+            capacity_ = n;
         }
+        size_ = n;
     }
     T* data() { return data_.get(); }
     const T* data() const { return data_.get(); }
@@ -36,6 +38,7 @@ public:
 private:
     std::unique_ptr<T[]> data_;
     size_t size_ = 0;
+    size_t capacity_ = 0;
 };
 
 // The colour mask of a region and its (width + 1) x (height + 1) integral image.
@@ -68,6 +71,8 @@ struct MaskComponent {
 // Components of the 8-connected 3 x 3 dilated mask, in discovery order (row-major scan).
 std::vector<MaskComponent> findMaskComponents(const uint8_t* mask, int width, int height);
 std::vector<MaskComponent> findMaskComponents(const ColorMask& mask);
+// The same into `out` (emptied first), reading the mask's row counts from its integral image.
+void findMaskComponents(const ColorMask& mask, std::vector<MaskComponent>& out);
 
 // The candidate filter with the given prepared templates (sorted by height).
 bool isRoiCandidate(const MaskComponent& component, const std::vector<GlyphTemplate>& prepared);
@@ -76,5 +81,6 @@ bool isRoiCandidate(const MaskComponent& component);
 
 // The passing components, largest count first (stable), at most kMaxRoiCandidates of them.
 std::vector<MaskComponent> selectRoiCandidates(const std::vector<MaskComponent>& components);
+void selectRoiCandidates(const std::vector<MaskComponent>& components, std::vector<MaskComponent>& out);
 
 }  // namespace tableseer

@@ -146,6 +146,30 @@ TEST(MaskComponents, RunSearchAgreesWithAFloodFillOnRandomMasks) {
     }
 }
 
+// Bands of empty rows between the specks, from one row to several: the search skips rows whose three mask
+// rows are all clear, whether it learns that from the mask itself or from the integral image.
+TEST(MaskComponents, MasksWithEmptyBandsAgreeWithAFloodFill) {
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int w = 1 + int(rng() % 60), h = 1 + int(rng() % 60);
+        std::vector<uint8_t> mask(size_t(w) * h);
+        for (int y = 0; y < h; ++y) {
+            const bool band = (rng() % 3) != 0;
+            for (int x = 0; x < w; ++x) mask[size_t(y) * w + x] = band && (rng() % 4) == 0;
+        }
+        const auto want = floodComponents(mask, w, h);
+        const auto fromMask = findMaskComponents(mask.data(), w, h);
+        const auto fromIntegral = findMaskComponents(maskOf(pixelsOfMask(mask), w, h));
+        for (const auto* got : {&fromMask, &fromIntegral}) {
+            ASSERT_EQ(got->size(), want.size()) << "trial " << trial;
+            for (size_t i = 0; i < want.size(); ++i) {
+                ASSERT_EQ((*got)[i].bounds, want[i].bounds) << "trial " << trial << " component " << i;
+                ASSERT_EQ((*got)[i].count, want[i].count) << "trial " << trial << " component " << i;
+            }
+        }
+    }
+}
+
 MaskComponent component(int w, int h, int count) { return MaskComponent{PixelRect{10, 10, 10 + w, 10 + h}, count}; }
 
 TEST(RoiCandidates, FilterBoundaries) {
