@@ -19,6 +19,7 @@ namespace {
 // touches no fresh pages.
 struct RoiScratch {
     ColorMask mask;
+    std::vector<uint8_t> rowAny;
     std::vector<MaskComponent> components;
     std::vector<MaskComponent> candidates;
     std::vector<RoiMatch> matches;
@@ -43,8 +44,9 @@ std::vector<RoiMatch> detectDragonRois(const int32_t* pixels, int width, int hei
     RoiScratch& scratch = roiScratch();
     const double t0 = monotonicNowMs();
     ColorMask& mask = scratch.mask;
-    buildColorMask(pixels, width, height, mask);
-    findMaskComponents(mask, scratch.components);
+    // The integral image is filled per candidate, only over the pixels its search covers.
+    buildColorMaskRows(pixels, width, height, mask, scratch.rowAny);
+    findMaskComponents(mask, scratch.rowAny, scratch.components);
     s.components += static_cast<int32_t>(scratch.components.size());
     selectRoiCandidates(scratch.components, scratch.candidates);
     s.candidates += static_cast<int32_t>(scratch.candidates.size());
@@ -55,7 +57,12 @@ std::vector<RoiMatch> detectDragonRois(const int32_t* pixels, int width, int hei
     matches.clear();
     for (const MaskComponent& c : scratch.candidates) {
         const int h = c.bounds.bottom - c.bounds.top;
-        searchCandidate(mask, c, selectTemplatesForHeight(h), matches, s.windowsEvaluated);
+        const std::vector<const GlyphTemplate*> templates = selectTemplatesForHeight(h);
+        const PixelRect area = searchArea(mask, c, templates);
+        if (area.right > area.left && area.bottom > area.top) {
+            fillIntegralWithin(mask, area);
+        }
+        searchCandidate(mask, c, templates, matches, s.windowsEvaluated);
     }
     std::vector<RoiMatch> kept = suppressOverlaps(matches);
     s.matchesKept += static_cast<int32_t>(kept.size());

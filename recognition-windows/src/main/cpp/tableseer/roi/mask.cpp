@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+
 namespace tableseer {
 
 namespace {
@@ -43,6 +44,18 @@ inline bool dragonColor(int r, int g, int b) {
     return matches(kRules[0], r, g, b, spread) || matches(kRules[1], r, g, b, spread);
 }
 
+// The mask bytes (0 or 1) of n ARGB pixels; returns how many are set.
+int32_t maskRow(const int32_t* line, size_t n, uint8_t* out) {
+    int32_t count = 0;
+    for (size_t x = 0; x < n; ++x) {
+        const uint32_t argb = static_cast<uint32_t>(line[x]);
+        const uint8_t bit = dragonColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF) ? 1 : 0;
+        out[x] = bit;
+        count += bit;
+    }
+    return count;
+}
+
 }  // namespace
 
 bool isDragonColor(int r, int g, int b) { return dragonColor(r, g, b); }
@@ -59,15 +72,9 @@ void buildColorMask(const int32_t* pixels, int width, int height, ColorMask& out
         uint8_t* maskLine = out.mask.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
         const int32_t* above = out.integral.data() + static_cast<size_t>(y) * row;
         int32_t* here = out.integral.data() + static_cast<size_t>(y + 1) * row;
-        uint8_t any = 0;
-        for (int x = 0; x < width; ++x) {
-            const uint32_t argb = static_cast<uint32_t>(line[x]);
-            const uint8_t bit = dragonColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF) ? 1 : 0;
-            maskLine[x] = bit;
-            any |= bit;
-        }
+        const int32_t set = maskRow(line, static_cast<size_t>(width), maskLine);
         here[0] = 0;
-        if (any == 0) {
+        if (set == 0) {
             // Most rows of a region hold no glyph colour: their integral row is the one above.
             std::memcpy(here + 1, above + 1, static_cast<size_t>(width) * sizeof(int32_t));
             continue;
@@ -79,6 +86,41 @@ void buildColorMask(const int32_t* pixels, int width, int height, ColorMask& out
         }
     }
     out.setPixels = out.integral[static_cast<size_t>(height) * row + static_cast<size_t>(width)];
+}
+
+void buildColorMaskRows(const int32_t* pixels, int width, int height, ColorMask& out, std::vector<uint8_t>& rowAny) {
+    out.width = width;
+    out.height = height;
+    out.mask.resize(areaOf(width, height));
+    out.integral.resizeTouched(areaOf(int64_t(width) + 1, int64_t(height) + 1));
+    rowAny.resize(static_cast<size_t>(height));
+    int64_t set = 0;
+    for (int y = 0; y < height; ++y) {
+        const size_t offset = static_cast<size_t>(y) * static_cast<size_t>(width);
+        const int32_t count = maskRow(pixels + offset, static_cast<size_t>(width), out.mask.data() + offset);
+        rowAny[static_cast<size_t>(y)] = count != 0 ? 1 : 0;
+        set += count;
+    }
+    out.setPixels = set;
+}
+
+void fillIntegralWithin(ColorMask& mask, const PixelRect& rect) {
+    const size_t row = static_cast<size_t>(mask.width) + 1;
+    const size_t left = static_cast<size_t>(rect.left);
+    const size_t span = static_cast<size_t>(rect.right - rect.left);
+    int32_t* first = mask.integral.data() + static_cast<size_t>(rect.top) * row + left;
+    std::fill(first, first + span + 1, 0);
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        const uint8_t* line = mask.mask.data() + static_cast<size_t>(y) * static_cast<size_t>(mask.width) + left;
+        const int32_t* above = mask.integral.data() + static_cast<size_t>(y) * row + left;
+        int32_t* here = mask.integral.data() + static_cast<size_t>(y + 1) * row + left;
+        int32_t running = 0;
+        here[0] = 0;
+        for (size_t x = 0; x < span; ++x) {
+            running += line[x];
+            here[x + 1] = above[x + 1] + running;
+        }
+    }
 }
 
 namespace {
@@ -260,25 +302,30 @@ std::vector<MaskComponent> findMaskComponents(const uint8_t* mask, int width, in
     return components;
 }
 
-void findMaskComponents(const ColorMask& mask, std::vector<MaskComponent>& out) {
+void findMaskComponents(const ColorMask& mask, const std::vector<uint8_t>& rowAny, std::vector<MaskComponent>& out) {
     out.clear();
     if (mask.setPixels == 0) {
         return;  // nothing to dilate
     }
     ComponentScratch& scratch = componentScratch();
-    const size_t row = static_cast<size_t>(mask.width) + 1;
-    const int32_t* integral = mask.integral.data();
-    scratch.rowAny.resize(static_cast<size_t>(mask.height));
-    for (size_t y = 0; y < static_cast<size_t>(mask.height); ++y) {
-        const size_t last = static_cast<size_t>(mask.width);
-        scratch.rowAny[y] = integral[(y + 1) * row + last] != integral[y * row + last] ? 1 : 0;
-    }
+    scratch.rowAny.assign(rowAny.begin(), rowAny.end());
     componentsOfMask(mask.mask.data(), mask.width, mask.height, scratch, out);
 }
 
 std::vector<MaskComponent> findMaskComponents(const ColorMask& mask) {
     std::vector<MaskComponent> components;
-    findMaskComponents(mask, components);
+    if (mask.setPixels == 0) {
+        return components;  // nothing to dilate: spare the working buffers
+    }
+    ComponentScratch& scratch = componentScratch();
+    const size_t row = static_cast<size_t>(mask.width) + 1;
+    const size_t last = static_cast<size_t>(mask.width);
+    const int32_t* integral = mask.integral.data();
+    scratch.rowAny.resize(static_cast<size_t>(mask.height));
+    for (size_t y = 0; y < static_cast<size_t>(mask.height); ++y) {
+        scratch.rowAny[y] = integral[(y + 1) * row + last] != integral[y * row + last] ? 1 : 0;
+    }
+    componentsOfMask(mask.mask.data(), mask.width, mask.height, scratch, components);
     return components;
 }
 

@@ -187,22 +187,51 @@ PlacementScore scorePlacement(const ColorMask& mask, const GlyphTemplate& t, int
     return scoreWithGrids(mask, t, templateGrids(t), x, y);
 }
 
-void searchCandidate(const ColorMask& mask, const MaskComponent& candidate,
-                     const std::vector<const GlyphTemplate*>& templates, std::vector<RoiMatch>& matches,
-                     int32_t& windowsEvaluated) {
+SearchRange searchRange(const ColorMask& mask, const MaskComponent& candidate, const GlyphTemplate& t) {
     const int w = candidate.bounds.right - candidate.bounds.left;
     const int h = candidate.bounds.bottom - candidate.bounds.top;
     const int cx = candidate.bounds.left + w / 2;
     const int cy = candidate.bounds.top + h / 2;
+    const int m = searchMargin(t);
+    SearchRange r;
+    r.x0 = std::max(0, cx - t.width / 2 - m);
+    r.x1 = std::min(cx - t.width / 2 + m, mask.width - t.width);
+    r.y0 = std::max(0, cy - t.height / 2 - m);
+    r.y1 = std::min(cy - t.height / 2 + m, mask.height - t.height);
+    return r;
+}
+
+PixelRect searchArea(const ColorMask& mask, const MaskComponent& candidate,
+                     const std::vector<const GlyphTemplate*>& templates) {
+    PixelRect area;
+    bool any = false;
     for (const GlyphTemplate* t : templates) {
-        const int m = searchMargin(*t);
-        const int x0 = std::max(0, cx - t->width / 2 - m);
-        const int x1 = std::min(cx - t->width / 2 + m, mask.width - t->width);
-        const int y0 = std::max(0, cy - t->height / 2 - m);
-        const int y1 = std::min(cy - t->height / 2 + m, mask.height - t->height);
+        const SearchRange r = searchRange(mask, candidate, *t);
+        if (r.x0 > r.x1 || r.y0 > r.y1) {
+            continue;
+        }
+        const PixelRect covered{r.x0, r.y0, r.x1 + t->width, r.y1 + t->height};
+        if (!any) {
+            area = covered;
+            any = true;
+            continue;
+        }
+        area.left = std::min(area.left, covered.left);
+        area.top = std::min(area.top, covered.top);
+        area.right = std::max(area.right, covered.right);
+        area.bottom = std::max(area.bottom, covered.bottom);
+    }
+    return area;
+}
+
+void searchCandidate(const ColorMask& mask, const MaskComponent& candidate,
+                     const std::vector<const GlyphTemplate*>& templates, std::vector<RoiMatch>& matches,
+                     int32_t& windowsEvaluated) {
+    for (const GlyphTemplate* t : templates) {
+        const SearchRange range = searchRange(mask, candidate, *t);
         const TemplateGrids grids = templateGrids(*t);
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) {
+        for (int y = range.y0; y <= range.y1; ++y) {
+            for (int x = range.x0; x <= range.x1; ++x) {
                 ++windowsEvaluated;
                 const PlacementScore p = scoreWithGrids(mask, *t, grids, x, y);
                 if (p.evaluated && !p.screened && p.score + kRoiAcceptSlack >= kRoiScoreThreshold) {

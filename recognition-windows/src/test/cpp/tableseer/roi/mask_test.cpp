@@ -52,6 +52,26 @@ TEST(GlyphColor, AlphaIsIgnoredAndTheIntegralCountsTheMask) {
     }
 }
 
+// The mask is built many pixels at a time; every colour, with a varying alpha byte, must give the colour test's
+// answer. Rows of 253 pixels put colours at every position of a wide step and in the tail after it.
+TEST(GlyphColor, TheMaskAgreesWithTheColourTestOnEveryColour) {
+    const int w = 253, h = 260;
+    std::vector<int32_t> pixels(size_t(w) * h);
+    ColorMask m;
+    for (uint32_t r = 0; r < 256; ++r) {
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const uint32_t gb = static_cast<uint32_t>(i) & 0xFFFF;  // every g and b pair once per r
+            pixels[i] = static_cast<int32_t>((static_cast<uint32_t>(i * 37u) << 24) | (r << 16) | gb);
+        }
+        buildColorMask(pixels.data(), w, h, m);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const uint32_t p = static_cast<uint32_t>(pixels[i]);
+            ASSERT_EQ(m.mask[i], isDragonColor(int(r), int((p >> 8) & 0xFF), int(p & 0xFF)) ? 1 : 0)
+                << r << "," << ((p >> 8) & 0xFF) << "," << (p & 0xFF);
+        }
+    }
+}
+
 std::vector<MaskComponent> componentsOf(int w, int h, std::initializer_list<std::pair<int, int>> set) {
     std::vector<uint8_t> mask(size_t(w) * h, 0);
     for (auto [x, y] : set) mask[size_t(y) * w + x] = 1;
