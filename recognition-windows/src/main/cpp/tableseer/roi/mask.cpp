@@ -4,6 +4,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 
 namespace tableseer {
 
@@ -44,10 +48,59 @@ inline bool dragonColor(int r, int g, int b) {
     return matches(kRules[0], r, g, b, spread) || matches(kRules[1], r, g, b, spread);
 }
 
+#if defined(__SSE2__)
+// Sixteen pixels at a time in bytes. A bound lo <= v <= hi is tested as (v - lo) mod 256 <= hi - lo, unsigned.
+// For a channel that is exact; for a difference of two channels it is exact under the rule's channel bounds,
+// which keep every difference minus its lower bound inside -255..255 and away from the wrapped range.
+inline __m128i atMost(__m128i v, int limit) {
+    return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(limit))), v);
+}
+inline __m128i within(__m128i v, int lo, int hi) {
+    return atMost(_mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo))), hi - lo);
+}
+inline __m128i rule16(const ColorRule& c, __m128i r, __m128i g, __m128i b, __m128i spread, __m128i rg, __m128i rb,
+                      __m128i gb) {
+    __m128i m = _mm_and_si128(within(r, c.rMin, c.rMax), within(g, c.gMin, c.gMax));
+    m = _mm_and_si128(m, _mm_and_si128(atMost(b, c.bMax), atMost(spread, c.spreadMax)));
+    m = _mm_and_si128(m, _mm_and_si128(within(rg, c.rgMin, c.rgMax), within(rb, c.rbMin, c.rbMax)));
+    return _mm_and_si128(m, within(gb, c.gbMin, c.gbMax));
+}
+// Byte `shift / 8` of sixteen ARGB pixels.
+inline __m128i channel(const __m128i* v, int shift) {
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i a = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(v[0], shift), byte),
+                                      _mm_and_si128(_mm_srli_epi32(v[1], shift), byte));
+    const __m128i b = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(v[2], shift), byte),
+                                      _mm_and_si128(_mm_srli_epi32(v[3], shift), byte));
+    return _mm_packus_epi16(a, b);
+}
+#endif
+
 // The mask bytes (0 or 1) of n ARGB pixels; returns how many are set.
 int32_t maskRow(const int32_t* line, size_t n, uint8_t* out) {
     int32_t count = 0;
-    for (size_t x = 0; x < n; ++x) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    __m128i counts = _mm_setzero_si128();
+    for (; x + 16 <= n; x += 16) {
+        __m128i v[4];
+        for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x + 4 * k));
+        const __m128i r = channel(v, 16);
+        const __m128i g = channel(v, 8);
+        const __m128i b = channel(v, 0);
+        const __m128i spread = _mm_sub_epi8(_mm_max_epu8(_mm_max_epu8(r, g), b), _mm_min_epu8(_mm_min_epu8(r, g), b));
+        const __m128i rg = _mm_sub_epi8(r, g);
+        const __m128i rb = _mm_sub_epi8(r, b);
+        const __m128i gb = _mm_sub_epi8(g, b);
+        const __m128i hit = _mm_or_si128(rule16(kRules[0], r, g, b, spread, rg, rb, gb),
+                                         rule16(kRules[1], r, g, b, spread, rg, rb, gb));
+        const __m128i bits = _mm_and_si128(hit, _mm_set1_epi8(1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), bits);
+        counts = _mm_add_epi64(counts, _mm_sad_epu8(bits, _mm_setzero_si128()));
+    }
+    count = _mm_cvtsi128_si32(counts) + _mm_cvtsi128_si32(_mm_srli_si128(counts, 8));
+#endif
+    for (; x < n; ++x) {
         const uint32_t argb = static_cast<uint32_t>(line[x]);
         const uint8_t bit = dragonColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF) ? 1 : 0;
         out[x] = bit;
