@@ -254,31 +254,45 @@ int32_t countCellsInRect(const ActiveRegionSession& s, const std::vector<int32_t
     if (table.size() != rows * (columns + 1) || s.cellX.size() != rows * columns || s.cellY.size() != rows * columns) {
         return 0;
     }
-    // All cells of a row share one y, and y never decreases down the rows.
-    auto firstRowAtOrBelow = [&](int32_t y) {
-        size_t lo = 0;
-        size_t hi = rows;
-        while (lo < hi) {
-            const size_t mid = lo + (hi - lo) / 2;
-            if (s.cellY[mid * columns] < y) {
-                lo = mid + 1;
-            } else {
-                hi = mid;
-            }
-        }
-        return lo;
+    // All cells of a row share one y, and y never decreases down the rows; along a row x never decreases.
+    // Each bound is found by walking from a guess to the first entry at or above the value, which is the
+    // lower bound whatever the guess; the lay-out's cell size makes the guess land on it or next to it.
+    auto walkToLowerBound = [](size_t guess, size_t n, int32_t v, auto&& valueAt) {
+        size_t k = std::min(guess, n);
+        while (k > 0 && valueAt(k - 1) >= v) --k;
+        while (k < n && valueAt(k) < v) ++k;
+        return k;
     };
-    const size_t r0 = firstRowAtOrBelow(rect.top);
-    const size_t r1 = firstRowAtOrBelow(rect.bottom);
+    auto guessIndex = [](int32_t v, double cell, double shift, size_t n) -> size_t {
+        const double g = (static_cast<double>(v) - shift) / cell;
+        if (!(g > 0)) return 0;
+        return g >= static_cast<double>(n) ? n : static_cast<size_t>(g);
+    };
+    const double cellWidth = std::max(static_cast<double>(s.frameWidth) / static_cast<double>(columns), 1.0);
+    const double cellHeight = std::max(static_cast<double>(s.frameHeight) / static_cast<double>(rows), 1.0);
+    const int32_t* cellY = s.cellY.data();
+    auto rowY = [&](size_t r) { return cellY[r * columns]; };
+    const size_t r0 = walkToLowerBound(guessIndex(rect.top, cellHeight, 0, rows), rows, rect.top, rowY);
+    const size_t r1 = walkToLowerBound(guessIndex(rect.bottom, cellHeight, 0, rows), rows, rect.bottom, rowY);
     if (r1 <= r0) return 0;
+    // Rows of one parity share their x positions in a laid-out grid: each row starts from the bounds of the
+    // row two above.
+    size_t lastC0[2] = {guessIndex(rect.left, cellWidth, 0, columns), guessIndex(rect.left, cellWidth, 0.5 * cellWidth, columns)};
+    size_t lastC1[2] = {guessIndex(rect.right, cellWidth, 0, columns),
+                        guessIndex(rect.right, cellWidth, 0.5 * cellWidth, columns)};
+    const int32_t* entries = table.data();
     int32_t sum = 0;
     for (size_t r = r0; r < r1; ++r) {
         const int32_t* rowX = s.cellX.data() + r * columns;
-        const size_t c0 = static_cast<size_t>(std::lower_bound(rowX, rowX + columns, rect.left) - rowX);
-        const size_t c1 = static_cast<size_t>(std::lower_bound(rowX, rowX + columns, rect.right) - rowX);
+        auto x = [rowX](size_t c) { return rowX[c]; };
+        const size_t parity = r & 1;
+        const size_t c0 = walkToLowerBound(lastC0[parity], columns, rect.left, x);
+        const size_t c1 = walkToLowerBound(lastC1[parity], columns, rect.right, x);
+        lastC0[parity] = c0;
+        lastC1[parity] = c1;
         if (c1 > c0) {
             const size_t base = r * (columns + 1);
-            sum += table[base + c1] - table[base + c0];
+            sum += entries[base + c1] - entries[base + c0];
         }
     }
     return sum;

@@ -43,6 +43,7 @@ struct ActiveRegionSession {
     std::vector<int32_t> timerActiveCells;
     std::vector<int32_t> searchQueue;
     std::vector<int32_t> componentCells;
+    std::vector<int32_t> mergeOrder;
     std::vector<PixelRect> exclusionRects;
     std::vector<ActiveRegionTrack> tracks;
     bool lastSpecialEnabled = true;
