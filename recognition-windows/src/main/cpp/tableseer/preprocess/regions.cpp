@@ -23,9 +23,7 @@ public:
     DensitySplit(ActiveRegionSession& s, const PreprocessUpdateConfig& config, const RegionRecord& parent,
                  std::vector<RegionRecord>& candidates)
         : s_(s), config_(config), parent_(parent), candidates_(candidates),
-          maxParts_(std::max(1, config.densityMaxParts)),
-          halfRows_(std::max(0, config.densityWindowRows / 2)),
-          halfColumns_(std::max(0, config.densityWindowColumns / 2)) {}
+          maxParts_(std::max(1, config.densityMaxParts)) {}
 
     void run() {
         const int32_t columns = s_.gridColumns;
@@ -33,9 +31,26 @@ public:
         if (columns <= 0 || rows <= 0) return;
         bumpVisitStamp(s_);
         stamp_ = s_.visitStamp;
-        const int32_t cells = columns * rows;
-        for (int32_t seed = 0; seed < cells; ++seed) {
-            if (!isSeed(seed)) continue;
+        // Seeds in cell order, only among the cells whose sample pixel lies in the parent's box: all cells of a
+        // row share one y, and along a row x never decreases.
+        const PixelRect& box = parent_.box;
+        for (int32_t row = 0; row < rows; ++row) {
+            const int32_t y = s_.cellY[static_cast<size_t>(row) * static_cast<size_t>(columns)];
+            if (y < box.top || y >= box.bottom) continue;
+            const int32_t* rowX = s_.cellX.data() + static_cast<size_t>(row) * static_cast<size_t>(columns);
+            const int32_t first = static_cast<int32_t>(std::lower_bound(rowX, rowX + columns, box.left) - rowX);
+            const int32_t last = static_cast<int32_t>(std::lower_bound(rowX, rowX + columns, box.right) - rowX);
+            for (int32_t column = first; column < last; ++column) {
+                if (growFrom(row * columns + column)) return;
+            }
+        }
+    }
+
+private:
+    // The group of seeds reached from `seed`, when it is one, accepted whole or split into bands; true once
+    // the split has all the parts it may have.
+    bool growFrom(int32_t seed) {
+            if (!isSeed(seed)) return false;
             s_.searchQueue.clear();
             s_.componentCells.clear();
             s_.cellVisitMark[seed] = stamp_;
@@ -52,38 +67,20 @@ public:
                 });
             }
             if (!acceptPart(cellExtentBox(s_, extents))) splitIntoBands();
-            if (parts_ >= maxParts_) return;
-        }
+            return parts_ >= maxParts_;
     }
 
-private:
+    // The byte flags first: in a sparse parent most cells fail on them.
     bool isSeed(int32_t cell) const {
+        if (s_.cellWhite[cell] == 0 || s_.cellTimerActive[cell] == 0 || s_.cellVisitMark[cell] == stamp_) return false;
         const int32_t x = s_.cellX[cell];
         const int32_t y = s_.cellY[cell];
         const PixelRect& box = parent_.box;
         if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) return false;
-        if (s_.cellVisitMark[cell] == stamp_ || s_.cellTimerActive[cell] == 0 || s_.cellWhite[cell] == 0) return false;
         return isDenseCell(cell / s_.gridColumns, cell % s_.gridColumns);
     }
 
-    bool isDenseCell(int32_t row, int32_t column) const {
-        const int32_t r0 = std::max(0, row - halfRows_);
-        const int32_t r1 = std::min(s_.gridRows - 1, row + halfRows_);
-        const int32_t c0 = std::max(0, column - halfColumns_);
-        const int32_t c1 = std::min(s_.gridColumns - 1, column + halfColumns_);
-        int32_t white = 0;
-        int32_t nonExcluded = 0;
-        for (int32_t r = r0; r <= r1; ++r) {
-            const size_t base = static_cast<size_t>(r) * s_.gridColumns;
-            for (int32_t c = c0; c <= c1; ++c) {
-                if (s_.cellExcluded[base + c] != 0) continue;
-                ++nonExcluded;
-                if (s_.cellWhite[base + c] != 0) ++white;
-            }
-        }
-        return white >= config_.densityWindowMinWhite &&
-               static_cast<double>(white) / std::max(1, nonExcluded) >= config_.densityWindowMinRatio;
-    }
+    bool isDenseCell(int32_t row, int32_t column) const { return isDenseWindow(s_, config_, row, column); }
 
     bool acceptPart(const PixelRect& box) {
         const int32_t nonExcluded = countNonExcludedCells(s_, box);
@@ -102,20 +99,44 @@ private:
         return true;
     }
 
+    // The extents of a band are those of its rows' cells, gathered per row once for all bands: minX, maxX, minY,
+    // maxY of row r at 4 r in the session's scratch.
     bool emitBand(int32_t firstRow, int32_t lastRow) {
         if (firstRow < 0 || lastRow < firstRow) return false;
         CellExtents extents;
-        for (const int32_t cell : s_.componentCells) {
-            const int32_t row = cell / s_.gridColumns;
-            if (row >= firstRow && row <= lastRow) extents.addCell(s_, static_cast<size_t>(cell));
+        for (int32_t row = firstRow; row <= lastRow; ++row) {
+            const int32_t* e = s_.bandRowExtents.data() + 4 * static_cast<size_t>(row);
+            if (e[0] > e[1]) continue;  // no cell in the row
+            extents.add(e[0], e[2]);
+            extents.add(e[1], e[3]);
         }
         if (extents.empty()) return false;
         return acceptPart(cellExtentBox(s_, extents));
     }
 
     void splitIntoBands() {
-        std::vector<int32_t> rowCounts(static_cast<size_t>(s_.gridRows), 0);
-        for (const int32_t cell : s_.componentCells) ++rowCounts[cell / s_.gridColumns];
+        std::vector<int32_t>& rowCounts = s_.bandRowCounts;
+        rowCounts.assign(static_cast<size_t>(s_.gridRows), 0);
+        std::vector<int32_t>& rowExtents = s_.bandRowExtents;
+        rowExtents.resize(4 * static_cast<size_t>(s_.gridRows));
+        for (size_t row = 0; row < static_cast<size_t>(s_.gridRows); ++row) {
+            const CellExtents none;
+            rowExtents[4 * row] = none.minX;
+            rowExtents[4 * row + 1] = none.maxX;
+            rowExtents[4 * row + 2] = none.minY;
+            rowExtents[4 * row + 3] = none.maxY;
+        }
+        for (const int32_t cell : s_.componentCells) {
+            const size_t row = static_cast<size_t>(cell / s_.gridColumns);
+            ++rowCounts[row];
+            int32_t* e = rowExtents.data() + 4 * row;
+            const int32_t x = s_.cellX[static_cast<size_t>(cell)];
+            const int32_t y = s_.cellY[static_cast<size_t>(cell)];
+            e[0] = std::min(e[0], x);
+            e[1] = std::max(e[1], x);
+            e[2] = std::min(e[2], y);
+            e[3] = std::max(e[3], y);
+        }
         forEachDensityBand(rowCounts, [this](int32_t first, int32_t last) {
             emitBand(first, last);
             return parts_ >= maxParts_;
@@ -127,13 +148,44 @@ private:
     const RegionRecord& parent_;
     std::vector<RegionRecord>& candidates_;
     const int32_t maxParts_;
-    const int32_t halfRows_;
-    const int32_t halfColumns_;
     int32_t stamp_ = 0;
     int32_t parts_ = 0;
 };
 
 }  // namespace
+
+bool isDenseWindow(const ActiveRegionSession& s, const PreprocessUpdateConfig& config, int32_t row, int32_t column) {
+    const int32_t halfRows = std::max(0, config.densityWindowRows / 2);
+    const int32_t halfColumns = std::max(0, config.densityWindowColumns / 2);
+    const int32_t r0 = std::max(0, row - halfRows);
+    const int32_t r1 = std::min(s.gridRows - 1, row + halfRows);
+    const int32_t c0 = std::max(0, column - halfColumns);
+    const int32_t c1 = std::min(s.gridColumns - 1, column + halfColumns);
+    int32_t white = 0;
+    int32_t nonExcluded = 0;
+    const size_t columns = static_cast<size_t>(s.gridColumns);
+    const size_t entries = static_cast<size_t>(s.gridRows) * (columns + 1);
+    if (s.nonExcludedPrefix.size() == entries && s.whitePrefix.size() == entries) {
+        // Each window row from the row prefix tables, which count exactly the non-excluded and the non-excluded
+        // white cells.
+        for (int32_t r = r0; r <= r1; ++r) {
+            const size_t base = static_cast<size_t>(r) * (columns + 1);
+            nonExcluded += s.nonExcludedPrefix[base + static_cast<size_t>(c1) + 1] - s.nonExcludedPrefix[base + static_cast<size_t>(c0)];
+            white += s.whitePrefix[base + static_cast<size_t>(c1) + 1] - s.whitePrefix[base + static_cast<size_t>(c0)];
+        }
+    } else {
+        for (int32_t r = r0; r <= r1; ++r) {
+            const size_t base = static_cast<size_t>(r) * columns;
+            for (int32_t c = c0; c <= c1; ++c) {
+                if (s.cellExcluded[base + static_cast<size_t>(c)] != 0) continue;
+                ++nonExcluded;
+                if (s.cellWhite[base + static_cast<size_t>(c)] != 0) ++white;
+            }
+        }
+    }
+    return white >= config.densityWindowMinWhite &&
+           static_cast<double>(white) / std::max(1, nonExcluded) >= config.densityWindowMinRatio;
+}
 
 bool isDensitySplitCandidate(const PreprocessUpdateConfig& config, const RegionRecord& region) {
     if (!config.densitySplitEnabled) return false;

@@ -15,6 +15,11 @@ namespace tableseer {
 // A large raw region of low white density that still holds enough white cells to look inside.
 bool isDensitySplitCandidate(const PreprocessUpdateConfig& config, const RegionRecord& region);
 
+// Whether the densityWindowRows x densityWindowColumns window of cells around (row, column), cut at the grid's
+// border, holds enough white cells among its non-excluded ones. Counted from the row prefix tables when they
+// fit the grid (they must be those of the current flags), else cell by cell.
+bool isDenseWindow(const ActiveRegionSession& s, const PreprocessUpdateConfig& config, int32_t row, int32_t column);
+
 // Walks the per-row cell counts of one group and calls emit(firstRow, lastRow) for each band of dense rows;
 // two sparse rows in a row end a band, a single one is bridged. emit returns true to end the walk.
 template <typename Emit>

@@ -44,6 +44,8 @@ struct ActiveRegionSession {
     std::vector<int32_t> searchQueue;
     std::vector<int32_t> componentCells;
     std::vector<int32_t> mergeOrder;
+    std::vector<int32_t> bandRowCounts;
+    std::vector<int32_t> bandRowExtents;
     std::vector<PixelRect> exclusionRects;
     std::vector<ActiveRegionTrack> tracks;
     bool lastSpecialEnabled = true;

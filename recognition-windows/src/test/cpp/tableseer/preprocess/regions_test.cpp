@@ -156,6 +156,43 @@ TEST(DensitySplit, BandsOfRowCounts) {
     }
 }
 
+// The density window is counted from the row prefix tables; on random flags and window shapes, also at the
+// grid's border and with even or non-positive sizes, it must count what the cells themselves hold.
+TEST(DensitySplit, WindowCountsMatchTheCells) {
+    std::mt19937 rng(21);
+    for (int round = 0; round < 20; ++round) {
+        GridSession g(40 + int32_t(rng() % 80), 30 + int32_t(rng() % 60), 20 + int32_t(rng() % 50));
+        for (size_t i = 0; i < g.s.cellWhite.size(); ++i) {
+            g.s.cellWhite[i] = rng() % 3 == 0;
+            g.s.cellExcluded[i] = rng() % 6 == 0;
+        }
+        g.finish();
+        PreprocessUpdateConfig config = plainConfig();
+        config.densityWindowRows = int32_t(rng() % 9) - 1;
+        config.densityWindowColumns = int32_t(rng() % 13) - 1;
+        config.densityWindowMinWhite = int32_t(rng() % 6);
+        config.densityWindowMinRatio = 0.1 * double(rng() % 6);
+        const int32_t halfRows = std::max(0, config.densityWindowRows / 2);
+        const int32_t halfColumns = std::max(0, config.densityWindowColumns / 2);
+        for (int32_t row = 0; row < g.s.gridRows; ++row) {
+            for (int32_t column = 0; column < g.s.gridColumns; ++column) {
+                int32_t white = 0, nonExcluded = 0;
+                for (int32_t r = std::max(0, row - halfRows); r <= std::min(g.s.gridRows - 1, row + halfRows); ++r) {
+                    for (int32_t c = std::max(0, column - halfColumns);
+                         c <= std::min(g.s.gridColumns - 1, column + halfColumns); ++c) {
+                        if (g.s.cellExcluded[g.cell(r, c)]) continue;
+                        ++nonExcluded;
+                        white += g.s.cellWhite[g.cell(r, c)];
+                    }
+                }
+                const bool dense = white >= config.densityWindowMinWhite &&
+                                   double(white) / std::max(1, nonExcluded) >= config.densityWindowMinRatio;
+                ASSERT_EQ(isDenseWindow(g.s, config, row, column), dense) << round << " " << row << " " << column;
+            }
+        }
+    }
+}
+
 // A sparse active area 60 × 40 cells (held, not white) with two dense white patches of 10 × 10 cells.
 GridSession sparseAreaWithPatches() {
     GridSession g(100, 100, 100);
