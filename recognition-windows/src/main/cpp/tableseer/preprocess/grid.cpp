@@ -42,11 +42,14 @@ void zeroFill(size_t n, Arrays&... arrays) {
 // One row of a prefix table in which every cell counts (step 1) or none does (step 0): entry c is c × step.
 // Compared first and written only when it differs: in a steady frame the row already holds these values, and
 // a cache line that is only read need not be written back.
+// The step (0 or 1) is applied as a mask, c & -step, which keeps the loops in plain vector steps.
 void settleUniformRow(int32_t* row, size_t columns, int32_t step) {
+    const int32_t mask = -step;
+    const int32_t n = static_cast<int32_t>(columns);
     int32_t differs = 0;
-    for (size_t c = 0; c <= columns; ++c) differs |= row[c] ^ (static_cast<int32_t>(c) * step);
+    for (int32_t c = 0; c <= n; ++c) differs |= row[c] ^ (c & mask);
     if (differs == 0) return;
-    for (size_t c = 0; c <= columns; ++c) row[c] = static_cast<int32_t>(c) * step;
+    for (int32_t c = 0; c <= n; ++c) row[c] = c & mask;
 }
 
 // Entries per chunk of a row with counted cells: a chunk without one is compared against a single value.
