@@ -17,13 +17,64 @@ PixelRect tightSampleBox(const ActiveRegionSession& s, const CellExtents& e) {
                      clampTo(e.maxY + 1, s.frameHeight)};
 }
 
+// The white and non-excluded counts of a window of cells from the row prefix tables (entries of row r start at
+// r x (columns + 1)), and the window's verdict.
+struct DensityWindow {
+    int32_t halfRows = 0;
+    int32_t halfColumns = 0;
+    int32_t rows = 0;
+    int32_t columns = 0;
+    int32_t minWhite = 0;
+    double minRatio = 0;
+    const int32_t* nonExcludedPrefix = nullptr;
+    const int32_t* whitePrefix = nullptr;
+
+    DensityWindow(const ActiveRegionSession& s, const PreprocessUpdateConfig& config)
+        : halfRows(std::max(0, config.densityWindowRows / 2)),
+          halfColumns(std::max(0, config.densityWindowColumns / 2)),
+          rows(s.gridRows),
+          columns(s.gridColumns),
+          minWhite(config.densityWindowMinWhite),
+          minRatio(config.densityWindowMinRatio) {
+        const size_t entries = static_cast<size_t>(std::max(rows, 0)) * (static_cast<size_t>(std::max(columns, 0)) + 1);
+        if (s.nonExcludedPrefix.size() == entries && s.whitePrefix.size() == entries) {
+            nonExcludedPrefix = s.nonExcludedPrefix.data();
+            whitePrefix = s.whitePrefix.data();
+        }
+    }
+
+    bool fromTables() const { return nonExcludedPrefix != nullptr; }
+
+    bool verdict(int32_t white, int32_t nonExcluded) const {
+        return white >= minWhite && static_cast<double>(white) / std::max(1, nonExcluded) >= minRatio;
+    }
+
+    bool dense(int32_t row, int32_t column) const {
+        const int32_t r0 = std::max(0, row - halfRows);
+        const int32_t r1 = std::min(rows - 1, row + halfRows);
+        const size_t c0 = static_cast<size_t>(std::max(0, column - halfColumns));
+        const size_t c1 = static_cast<size_t>(std::min(columns - 1, column + halfColumns)) + 1;
+        const size_t stride = static_cast<size_t>(columns) + 1;
+        int32_t white = 0;
+        int32_t nonExcluded = 0;
+        for (int32_t r = r0; r <= r1; ++r) {
+            const size_t base = static_cast<size_t>(r) * stride;
+            nonExcluded += nonExcludedPrefix[base + c1] - nonExcludedPrefix[base + c0];
+            white += whitePrefix[base + c1] - whitePrefix[base + c0];
+        }
+        return verdict(white, nonExcluded);
+    }
+};
+
 // One density split of one parent region, with the part counter and the list it appends to.
 class DensitySplit {
 public:
     DensitySplit(ActiveRegionSession& s, const PreprocessUpdateConfig& config, const RegionRecord& parent,
                  std::vector<RegionRecord>& candidates)
         : s_(s), config_(config), parent_(parent), candidates_(candidates),
-          maxParts_(std::max(1, config.densityMaxParts)) {}
+          maxParts_(std::max(1, config.densityMaxParts)), window_(s, config), white_(s.cellWhite.data()),
+          active_(s.cellTimerActive.data()), marks_(s.cellVisitMark.data()), cellX_(s.cellX.data()),
+          cellY_(s.cellY.data()) {}
 
     void run() {
         const int32_t columns = s_.gridColumns;
@@ -40,8 +91,11 @@ public:
             const int32_t* rowX = s_.cellX.data() + static_cast<size_t>(row) * static_cast<size_t>(columns);
             const int32_t first = static_cast<int32_t>(std::lower_bound(rowX, rowX + columns, box.left) - rowX);
             const int32_t last = static_cast<int32_t>(std::lower_bound(rowX, rowX + columns, box.right) - rowX);
+            const int32_t rowStart = row * columns;
             for (int32_t column = first; column < last; ++column) {
-                if (growFrom(row * columns + column)) return;
+                const int32_t cell = rowStart + column;
+                if (white_[cell] == 0 || active_[cell] == 0) continue;  // the cheap part of the seed test
+                if (growFrom(cell)) return;
             }
         }
     }
@@ -72,15 +126,17 @@ private:
 
     // The byte flags first: in a sparse parent most cells fail on them.
     bool isSeed(int32_t cell) const {
-        if (s_.cellWhite[cell] == 0 || s_.cellTimerActive[cell] == 0 || s_.cellVisitMark[cell] == stamp_) return false;
-        const int32_t x = s_.cellX[cell];
-        const int32_t y = s_.cellY[cell];
+        if (white_[cell] == 0 || active_[cell] == 0 || marks_[cell] == stamp_) return false;
+        const int32_t x = cellX_[cell];
+        const int32_t y = cellY_[cell];
         const PixelRect& box = parent_.box;
         if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) return false;
         return isDenseCell(cell / s_.gridColumns, cell % s_.gridColumns);
     }
 
-    bool isDenseCell(int32_t row, int32_t column) const { return isDenseWindow(s_, config_, row, column); }
+    bool isDenseCell(int32_t row, int32_t column) const {
+        return window_.fromTables() ? window_.dense(row, column) : isDenseWindow(s_, config_, row, column);
+    }
 
     bool acceptPart(const PixelRect& box) {
         const int32_t nonExcluded = countNonExcludedCells(s_, box);
@@ -148,6 +204,14 @@ private:
     const RegionRecord& parent_;
     std::vector<RegionRecord>& candidates_;
     const int32_t maxParts_;
+    const DensityWindow window_;
+    // The per-cell arrays the seed test reads, as plain pointers: the searches' stores would otherwise make the
+    // compiler reload them through the session for every cell.
+    const uint8_t* white_;
+    const uint8_t* active_;
+    const int32_t* marks_;
+    const int32_t* cellX_;
+    const int32_t* cellY_;
     int32_t stamp_ = 0;
     int32_t parts_ = 0;
 };
@@ -155,36 +219,23 @@ private:
 }  // namespace
 
 bool isDenseWindow(const ActiveRegionSession& s, const PreprocessUpdateConfig& config, int32_t row, int32_t column) {
-    const int32_t halfRows = std::max(0, config.densityWindowRows / 2);
-    const int32_t halfColumns = std::max(0, config.densityWindowColumns / 2);
-    const int32_t r0 = std::max(0, row - halfRows);
-    const int32_t r1 = std::min(s.gridRows - 1, row + halfRows);
-    const int32_t c0 = std::max(0, column - halfColumns);
-    const int32_t c1 = std::min(s.gridColumns - 1, column + halfColumns);
+    const DensityWindow window(s, config);
+    if (window.fromTables()) return window.dense(row, column);
+    const int32_t r0 = std::max(0, row - window.halfRows);
+    const int32_t r1 = std::min(s.gridRows - 1, row + window.halfRows);
+    const int32_t c0 = std::max(0, column - window.halfColumns);
+    const int32_t c1 = std::min(s.gridColumns - 1, column + window.halfColumns);
     int32_t white = 0;
     int32_t nonExcluded = 0;
-    const size_t columns = static_cast<size_t>(s.gridColumns);
-    const size_t entries = static_cast<size_t>(s.gridRows) * (columns + 1);
-    if (s.nonExcludedPrefix.size() == entries && s.whitePrefix.size() == entries) {
-        // Each window row from the row prefix tables, which count exactly the non-excluded and the non-excluded
-        // white cells.
-        for (int32_t r = r0; r <= r1; ++r) {
-            const size_t base = static_cast<size_t>(r) * (columns + 1);
-            nonExcluded += s.nonExcludedPrefix[base + static_cast<size_t>(c1) + 1] - s.nonExcludedPrefix[base + static_cast<size_t>(c0)];
-            white += s.whitePrefix[base + static_cast<size_t>(c1) + 1] - s.whitePrefix[base + static_cast<size_t>(c0)];
-        }
-    } else {
-        for (int32_t r = r0; r <= r1; ++r) {
-            const size_t base = static_cast<size_t>(r) * columns;
-            for (int32_t c = c0; c <= c1; ++c) {
-                if (s.cellExcluded[base + static_cast<size_t>(c)] != 0) continue;
-                ++nonExcluded;
-                if (s.cellWhite[base + static_cast<size_t>(c)] != 0) ++white;
-            }
+    for (int32_t r = r0; r <= r1; ++r) {
+        const size_t base = static_cast<size_t>(r) * static_cast<size_t>(s.gridColumns);
+        for (int32_t c = c0; c <= c1; ++c) {
+            if (s.cellExcluded[base + static_cast<size_t>(c)] != 0) continue;
+            ++nonExcluded;
+            if (s.cellWhite[base + static_cast<size_t>(c)] != 0) ++white;
         }
     }
-    return white >= config.densityWindowMinWhite &&
-           static_cast<double>(white) / std::max(1, nonExcluded) >= config.densityWindowMinRatio;
+    return window.verdict(white, nonExcluded);
 }
 
 bool isDensitySplitCandidate(const PreprocessUpdateConfig& config, const RegionRecord& region) {
