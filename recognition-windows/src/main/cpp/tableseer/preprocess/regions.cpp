@@ -260,22 +260,29 @@ std::vector<RegionRecord> extractRawRegions(ActiveRegionSession& s, const Prepro
                                                     {1, -1},  {1, 0},  {1, 1},  {-2, 0}, {2, 0}};
     int32_t steps[10];
     for (size_t k = 0; k < 10; ++k) steps[k] = kNeighbours[k][0] * columns + kNeighbours[k][1];
+    // Plain pointers: the stores of the search would otherwise make the compiler reload them for every cell.
+    int32_t* marks = s.cellVisitMark.data();
+    const uint8_t* active = s.cellTimerActive.data();
+    const uint8_t* white = s.cellWhite.data();
+    const int32_t* cellX = s.cellX.data();
+    const int32_t* cellY = s.cellY.data();
+    std::vector<int32_t>& queue = s.searchQueue;
     auto reach = [&](int32_t neighbour) {
-        if (s.cellVisitMark[neighbour] == stamp || s.cellTimerActive[neighbour] == 0) return;
-        s.cellVisitMark[neighbour] = stamp;
-        s.searchQueue.push_back(neighbour);
+        if (marks[neighbour] == stamp || active[neighbour] == 0) return;
+        marks[neighbour] = stamp;
+        queue.push_back(neighbour);
     };
     for (const int32_t seed : s.timerActiveCells) {
-        if (s.cellVisitMark[seed] == stamp || s.cellTimerActive[seed] == 0) continue;
-        s.searchQueue.clear();
-        s.searchQueue.push_back(seed);
-        s.cellVisitMark[seed] = stamp;
+        if (marks[seed] == stamp || active[seed] == 0) continue;
+        queue.clear();
+        queue.push_back(seed);
+        marks[seed] = stamp;
         CellExtents extents;
         int32_t whiteCells = 0;
-        for (size_t head = 0; head < s.searchQueue.size(); ++head) {
-            const int32_t cell = s.searchQueue[head];
-            extents.addCell(s, static_cast<size_t>(cell));
-            if (s.cellWhite[cell] != 0) ++whiteCells;
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const int32_t cell = queue[head];
+            extents.add(cellX[cell], cellY[cell]);
+            if (white[cell] != 0) ++whiteCells;
             const int32_t r = cell / columns;
             const int32_t c = cell % columns;
             if (r >= 2 && r + 2 < rows && c >= 1 && c + 1 < columns) {
