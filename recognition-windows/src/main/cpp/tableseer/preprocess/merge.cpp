@@ -42,9 +42,16 @@ void mergeRegions(ActiveRegionSession& s, std::vector<RegionRecord>& candidates,
     auto tryMerge = [&](size_t i, size_t j) {
         RegionRecord& a = candidates[static_cast<size_t>(order[i])];
         const RegionRecord& b = candidates[static_cast<size_t>(order[j])];
-        const bool joinable = rectIoU(a.box, b.box) >= config.mergeMinIoU || rectContainment(a.box, b.box) >= 0.9 ||
-                              (horizontalGap(a.box, b.box) <= gapLimit &&
-                               verticalOverlapRatio(a.box, b.box) >= config.mergeMinOverlap);
+        auto sideBySide = [&] {
+            return horizontalGap(a.box, b.box) <= gapLimit &&
+                   verticalOverlapRatio(a.box, b.box) >= config.mergeMinOverlap;
+        };
+        // Boxes that do not overlap have an IoU and a containment of 0: with a positive IoU limit only the
+        // side-by-side rule can join them (most pairs of a busy frame).
+        const bool apart = config.mergeMinIoU > 0 && rectIntersectionArea(a.box, b.box) == 0;
+        const bool joinable = apart ? sideBySide()
+                                    : rectIoU(a.box, b.box) >= config.mergeMinIoU ||
+                                          rectContainment(a.box, b.box) >= 0.9 || sideBySide();
         if (!joinable) return false;
         const PixelRect u{std::min(a.box.left, b.box.left), std::min(a.box.top, b.box.top),
                           std::max(a.box.right, b.box.right), std::max(a.box.bottom, b.box.bottom)};
