@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "cells.h"
 #include "stages.h"
@@ -247,56 +248,113 @@ bool isDensitySplitCandidate(const PreprocessUpdateConfig& config, const RegionR
     return estimate >= 4 * static_cast<int64_t>(config.densityWindowMinWhite);
 }
 
+namespace {
+
+int32_t findGroup(std::vector<ActiveRunGroup>& groups, int32_t n) {
+    while (groups[static_cast<size_t>(n)].parent != n) {
+        const int32_t up = groups[static_cast<size_t>(n)].parent;
+        groups[static_cast<size_t>(n)].parent = groups[static_cast<size_t>(up)].parent;  // path halving
+        n = up;
+    }
+    return n;
+}
+
+// Joins two groups; the root keeps the earlier first cell, so that roots stand for their group's seed.
+void joinGroups(std::vector<ActiveRunGroup>& groups, int32_t a, int32_t b) {
+    a = findGroup(groups, a);
+    b = findGroup(groups, b);
+    if (a == b) return;
+    if (groups[static_cast<size_t>(b)].firstCell < groups[static_cast<size_t>(a)].firstCell) std::swap(a, b);
+    ActiveRunGroup& keep = groups[static_cast<size_t>(a)];
+    const ActiveRunGroup& gone = groups[static_cast<size_t>(b)];
+    keep.minX = std::min(keep.minX, gone.minX);
+    keep.maxX = std::max(keep.maxX, gone.maxX);
+    keep.minY = std::min(keep.minY, gone.minY);
+    keep.maxY = std::max(keep.maxY, gone.maxY);
+    keep.whiteCells += gone.whiteCells;
+    groups[static_cast<size_t>(b)].parent = a;
+}
+
+// Joins each run of `here` with the runs of `other` whose columns lie within `reach` of it: reach 1 for the row
+// above (diagonal neighbours), 0 for the row two above (the cell straight above in a staggered grid).
+void joinTouchingRuns(std::vector<ActiveRunGroup>& groups, const std::vector<ActiveCellRun>& here,
+                      const std::vector<ActiveCellRun>& other, int32_t reach) {
+    size_t i = 0;
+    for (const ActiveCellRun& run : here) {
+        // Runs [a, b) and [c, d) touch when c - reach < b and a - reach < d, with columns b - 1 and c within reach.
+        while (i < other.size() && other[i].x1 - 1 + reach < run.x0) ++i;
+        for (size_t j = i; j < other.size() && other[j].x0 - reach <= run.x1 - 1; ++j) {
+            joinGroups(groups, run.node, other[j].node);
+        }
+    }
+}
+
+}  // namespace
+
+// The groups of active cells joined with their eight neighbours and the cells two rows straight above and below,
+// found run by run: the runs of a row join the touching runs of the two rows above it, and a union-find keeps
+// each group's extents and white cells. The groups come out in the order of their first cell, as from a flood fill
+// seeded in cell order. All cells of a row share one y, and x never decreases along a row.
 std::vector<RegionRecord> extractRawRegions(ActiveRegionSession& s, const PreprocessUpdateConfig& config) {
     std::vector<RegionRecord> raw;
     const int32_t columns = s.gridColumns;
     const int32_t rows = s.gridRows;
     if (columns <= 0 || rows <= 0) return raw;
     bumpVisitStamp(s);
-    const int32_t stamp = s.visitStamp;
-    s.searchQueue.clear();
-    // The cells straight above and below in a staggered grid are two rows away.
-    static constexpr int32_t kNeighbours[10][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1},
-                                                    {1, -1},  {1, 0},  {1, 1},  {-2, 0}, {2, 0}};
-    int32_t steps[10];
-    for (size_t k = 0; k < 10; ++k) steps[k] = kNeighbours[k][0] * columns + kNeighbours[k][1];
-    // Plain pointers: the stores of the search would otherwise make the compiler reload them for every cell.
-    int32_t* marks = s.cellVisitMark.data();
     const uint8_t* active = s.cellTimerActive.data();
     const uint8_t* white = s.cellWhite.data();
     const int32_t* cellX = s.cellX.data();
     const int32_t* cellY = s.cellY.data();
-    std::vector<int32_t>& queue = s.searchQueue;
-    auto reach = [&](int32_t neighbour) {
-        if (marks[neighbour] == stamp || active[neighbour] == 0) return;
-        marks[neighbour] = stamp;
-        queue.push_back(neighbour);
-    };
-    for (const int32_t seed : s.timerActiveCells) {
-        if (marks[seed] == stamp || active[seed] == 0) continue;
-        queue.clear();
-        queue.push_back(seed);
-        marks[seed] = stamp;
-        CellExtents extents;
-        int32_t whiteCells = 0;
-        for (size_t head = 0; head < queue.size(); ++head) {
-            const int32_t cell = queue[head];
-            extents.add(cellX[cell], cellY[cell]);
-            if (white[cell] != 0) ++whiteCells;
-            const int32_t r = cell / columns;
-            const int32_t c = cell % columns;
-            if (r >= 2 && r + 2 < rows && c >= 1 && c + 1 < columns) {
-                // Away from the border every neighbour exists, a fixed step from the cell.
-                for (const int32_t step : steps) reach(cell + step);
-                continue;
+    std::vector<ActiveRunGroup>& groups = s.runGroups;
+    std::vector<ActiveCellRun>& twoAbove = s.runsTwoAbove;
+    std::vector<ActiveCellRun>& above = s.runsAbove;
+    std::vector<ActiveCellRun>& here = s.runsHere;
+    groups.clear();
+    twoAbove.clear();
+    above.clear();
+    for (int32_t r = 0; r < rows; ++r) {
+        here.clear();
+        const size_t rowStart = static_cast<size_t>(r) * static_cast<size_t>(columns);
+        const uint8_t* rowActive = active + rowStart;
+        const int32_t y = cellY[rowStart];
+        int32_t c = 0;
+        while (c < columns) {
+            // Eight inactive cells at a time, then cell by cell up to the next active one.
+            uint64_t word = 0;
+            while (c + 8 <= columns && (std::memcpy(&word, rowActive + c, sizeof word), word == 0)) c += 8;
+            while (c < columns && rowActive[c] == 0) ++c;
+            if (c >= columns) break;
+            const int32_t x0 = c;
+            int32_t whiteCells = 0;
+            while (c < columns && rowActive[c] != 0) {
+                whiteCells += white[rowStart + static_cast<size_t>(c)] != 0 ? 1 : 0;
+                ++c;
             }
-            for (const auto& offset : kNeighbours) {
-                const int32_t nr = r + offset[0];
-                const int32_t nc = c + offset[1];
-                if (nr < 0 || nr >= rows || nc < 0 || nc >= columns) continue;
-                reach(nr * columns + nc);
-            }
+            ActiveRunGroup g;
+            g.parent = static_cast<int32_t>(groups.size());
+            g.firstCell = static_cast<int32_t>(rowStart) + x0;
+            g.minX = cellX[rowStart + static_cast<size_t>(x0)];
+            g.maxX = cellX[rowStart + static_cast<size_t>(c) - 1];
+            g.minY = y;
+            g.maxY = y;
+            g.whiteCells = whiteCells;
+            groups.push_back(g);
+            here.push_back(ActiveCellRun{x0, c, g.parent});
         }
+        joinTouchingRuns(groups, here, above, 1);
+        joinTouchingRuns(groups, here, twoAbove, 0);
+        std::swap(twoAbove, above);
+        std::swap(above, here);
+    }
+
+    // Groups are made in cell order of their first cell, and a root keeps its group's first cell: the roots in
+    // making order are the groups in the order of their first cells.
+    for (size_t k = 0; k < groups.size(); ++k) {
+        const ActiveRunGroup& g = groups[k];
+        if (g.parent != static_cast<int32_t>(k)) continue;
+        CellExtents extents;
+        extents.add(g.minX, g.minY);
+        extents.add(g.maxX, g.maxY);
         const PixelRect box = cellExtentBox(s, extents);
         const int32_t nonExcluded = countNonExcludedCells(s, box);
         if (nonExcluded < config.minRegionCells) continue;
@@ -304,7 +362,7 @@ std::vector<RegionRecord> extractRawRegions(ActiveRegionSession& s, const Prepro
         if (config.specialEnabled && special < std::max(0, config.minSpecialCells)) continue;
         RegionRecord region;
         region.box = box;
-        region.score = static_cast<double>(whiteCells) / std::max(1, nonExcluded);
+        region.score = static_cast<double>(g.whiteCells) / std::max(1, nonExcluded);
         region.nonExcludedCells = nonExcluded;
         region.specialCells = special;
         raw.push_back(std::move(region));

@@ -11,6 +11,26 @@
 
 namespace tableseer {
 
+// The raw-region search by runs: cells [x0, x1) of one grid row that are active side by side, and the
+// union-find node of the group they belong to.
+struct ActiveCellRun {
+    int32_t x0 = 0;
+    int32_t x1 = 0;
+    int32_t node = 0;
+};
+
+// A group of runs: its parent node, its first cell (the lowest index, which orders the groups), the extents of its
+// sample pixels and its white cells.
+struct ActiveRunGroup {
+    int32_t parent = 0;
+    int32_t firstCell = 0;
+    int32_t minX = 0;
+    int32_t maxX = 0;
+    int32_t minY = 0;
+    int32_t maxY = 0;
+    int32_t whiteCells = 0;
+};
+
 // Per-cell state lives in parallel arrays indexed by cell (row × gridColumns + column).
 struct ActiveRegionSession {
     int32_t frameWidth = 0;
@@ -46,6 +66,10 @@ struct ActiveRegionSession {
     std::vector<int32_t> mergeOrder;
     std::vector<int32_t> bandRowCounts;
     std::vector<int32_t> bandRowExtents;
+    std::vector<ActiveCellRun> runsTwoAbove;
+    std::vector<ActiveCellRun> runsAbove;
+    std::vector<ActiveCellRun> runsHere;
+    std::vector<ActiveRunGroup> runGroups;
     std::vector<PixelRect> exclusionRects;
     std::vector<ActiveRegionTrack> tracks;
     bool lastSpecialEnabled = true;
