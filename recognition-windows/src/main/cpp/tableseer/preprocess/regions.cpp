@@ -105,24 +105,35 @@ private:
     // The group of seeds reached from `seed`, when it is one, accepted whole or split into bands; true once
     // the split has all the parts it may have.
     bool growFrom(int32_t seed) {
-            if (!isSeed(seed)) return false;
-            s_.searchQueue.clear();
-            s_.componentCells.clear();
-            s_.cellVisitMark[seed] = stamp_;
-            s_.searchQueue.push_back(seed);
-            CellExtents extents;
-            for (size_t head = 0; head < s_.searchQueue.size(); ++head) {
-                const int32_t cell = s_.searchQueue[head];
-                s_.componentCells.push_back(cell);
-                extents.addCell(s_, static_cast<size_t>(cell));
-                forEachAdjacentCell(s_, cell, [&](int32_t neighbour) {
-                    if (!isSeed(neighbour)) return;
-                    s_.cellVisitMark[neighbour] = stamp_;
-                    s_.searchQueue.push_back(neighbour);
-                });
+        if (!isSeed(seed)) return false;
+        // The queue ends up holding the whole group in the order it was reached.
+        std::vector<int32_t>& queue = s_.searchQueue;
+        queue.clear();
+        s_.cellVisitMark[seed] = stamp_;
+        queue.push_back(seed);
+        CellExtents extents;
+        const int32_t columns = s_.gridColumns;
+        const int32_t rows = s_.gridRows;
+        // Neighbours of cells away from the border a fixed step away, in the order of forEachAdjacentCell.
+        const int32_t steps[8] = {-columns - 1, -columns, -columns + 1, -1, 1, columns - 1, columns, columns + 1};
+        auto reach = [&](int32_t neighbour) {
+            if (!isSeed(neighbour)) return;
+            s_.cellVisitMark[neighbour] = stamp_;
+            queue.push_back(neighbour);
+        };
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const int32_t cell = queue[head];
+            extents.add(cellX_[cell], cellY_[cell]);
+            const int32_t r = cell / columns;
+            const int32_t c = cell % columns;
+            if (r >= 1 && r + 1 < rows && c >= 1 && c + 1 < columns) {
+                for (const int32_t step : steps) reach(cell + step);
+                continue;
             }
-            if (!acceptPart(cellExtentBox(s_, extents))) splitIntoBands();
-            return parts_ >= maxParts_;
+            forEachAdjacentCell(s_, cell, reach);
+        }
+        if (!acceptPart(cellExtentBox(s_, extents))) splitIntoBands();
+        return parts_ >= maxParts_;
     }
 
     // The byte flags first: in a sparse parent most cells fail on them.
@@ -183,7 +194,7 @@ private:
             rowExtents[4 * row + 2] = none.minY;
             rowExtents[4 * row + 3] = none.maxY;
         }
-        for (const int32_t cell : s_.componentCells) {
+        for (const int32_t cell : s_.searchQueue) {
             const size_t row = static_cast<size_t>(cell / s_.gridColumns);
             ++rowCounts[row];
             int32_t* e = rowExtents.data() + 4 * row;
