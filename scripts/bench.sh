@@ -16,12 +16,12 @@ need_package() {
 case "${1:-}" in
   tableseer_roi_bench) need_package libopencv-dev ;;
 esac
-cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON \
-  -DBUILD_TESTS=OFF ${PROJECT_CMAKE_ARGS:-} >/dev/null
+cd "$root"
+cmake --preset bench ${PROJECT_CMAKE_ARGS:-} >/dev/null
 if [ "${1:-}" = "--list" ]; then
-  cmake --build "$root/build/bench" --target help | awk '/_bench$/ {print $2}' | sed 's/:$//'
+  cmake --build --preset bench --target help | sed -n 's/^\([a-z0-9_]*_bench\): phony$/\1/p'
   exit 0
 fi
 target=${1:?benchmark target}; shift
-cmake --build "$root/build/bench" -j "$(nproc)" --target "$target"
+cmake --build --preset bench -j "$(nproc)" --target "$target"
 exec "$root/build/bench/bin/$target" "$@"

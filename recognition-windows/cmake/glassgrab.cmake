@@ -20,7 +20,7 @@ if(WIN32)
   add_library(glassgrab_wgc STATIC ${gg}/win32/wgc_platform.cpp ${gg}/win32/win32_windows.cpp
     ${gg}/win32/staging_copy.cpp)
   target_include_directories(glassgrab_wgc PUBLIC ${gg}/win32)
-  target_link_libraries(glassgrab_wgc PUBLIC glassgrab_core d3d11 dwmapi ole32)
+  target_link_libraries(glassgrab_wgc PUBLIC glassgrab_core common_win32 d3d11 dwmapi ole32)
   project_deliverable_library(glassgrab ${NATIVE_SRC}/glassgrab.cpp)
   target_link_libraries(glassgrab PRIVATE glassgrab_wgc)
 else()

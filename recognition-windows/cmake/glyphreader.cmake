@@ -3,9 +3,9 @@ set(gr ${NATIVE_SRC}/glyphreader)
 set(gr_test ${NATIVE_TEST_SRC}/glyphreader)
 set(gr_fake ${gr_test}/fake)
 
+# The core knows no JNI: the natives' bodies over an engine are in binding/, included by the boundary.
 add_library(glyphreader_core STATIC ${gr}/crop.cpp ${gr}/utf8.cpp)
 target_include_directories(glyphreader_core PUBLIC ${NATIVE_SRC})
-target_link_libraries(glyphreader_core PUBLIC project_jni)
 
 if(BUILD_TESTS OR NOT WIN32)
   # The stand-in engine: the engine of the linux library and of the boundary tests.
@@ -19,10 +19,10 @@ if(WIN32)
   target_include_directories(glyphreader_winocr PUBLIC ${gr}/win32)
   target_link_libraries(glyphreader_winocr PUBLIC glyphreader_core ole32)
   project_deliverable_library(glyphreader ${NATIVE_SRC}/glyphreader.cpp)
-  target_link_libraries(glyphreader PRIVATE glyphreader_winocr)
+  target_link_libraries(glyphreader PRIVATE glyphreader_winocr project_jni)
 else()
   project_deliverable_library(glyphreader ${NATIVE_SRC}/glyphreader.cpp ${gr_fake}/fake_ocr_natives.cpp)
-  target_link_libraries(glyphreader PRIVATE glyphreader_fake)
+  target_link_libraries(glyphreader PRIVATE glyphreader_fake project_jni)
 endif()
 
 if(BUILD_TESTS)

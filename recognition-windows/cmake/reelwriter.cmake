@@ -11,14 +11,15 @@ if(WIN32)
   add_library(reelwriter_core STATIC ${rw}/video_session.cpp ${rw}/mf_error.cpp)
   target_include_directories(reelwriter_core PUBLIC ${NATIVE_SRC})
   # mfuuid is static (the attribute and format GUIDs); mfplat and ole32 are system DLLs.
-  target_link_libraries(reelwriter_core PUBLIC project_jni mfplat ole32 mfuuid)
+  target_link_libraries(reelwriter_core PUBLIC project_jni common_win32 mfplat ole32 mfuuid)
 
   project_deliverable_library(reelwriter ${REELWRITER_BOUNDARY} ${rw}/sink_writer_mf.cpp)
   target_link_libraries(reelwriter PRIVATE reelwriter_core mfreadwrite)
 elseif(BUILD_TESTS)
   add_library(reelwriter_core STATIC ${rw}/video_session.cpp ${rw}/mf_error.cpp)
-  target_include_directories(reelwriter_core PUBLIC ${NATIVE_SRC} ${rw_fake})
-  target_link_libraries(reelwriter_core PUBLIC project_jni reelwriter_fake_media)
+  # fake/sdk: windows.h and mfapi.h over the stand-ins, for the shared owner headers.
+  target_include_directories(reelwriter_core PUBLIC ${NATIVE_SRC} ${rw_fake} ${rw_fake}/sdk)
+  target_link_libraries(reelwriter_core PUBLIC project_jni common_win32 reelwriter_fake_media)
 endif()
 
 if(BUILD_TESTS)

@@ -13,23 +13,27 @@ add_library(tableseer_core STATIC
   ${ts}/preprocess/rings.cpp
   ${ts}/preprocess/regions.cpp
   ${ts}/preprocess/merge.cpp
-  ${ts}/preprocess/tracker.cpp
-  ${ts}/binding/jni_decode.cpp
-  ${ts}/binding/jni_results.cpp)
+  ${ts}/preprocess/tracker.cpp)
 target_include_directories(tableseer_core PUBLIC ${NATIVE_SRC})
-target_link_libraries(tableseer_core PUBLIC project_jni)
+
+# The JNI side beside the boundary: argument decoding and result building. The core knows no JNI.
+add_library(tableseer_binding STATIC
+  ${ts}/binding/jni_decode.cpp
+  ${ts}/binding/jni_results.cpp
+  ${ts}/binding/scan_results.cpp)
+target_link_libraries(tableseer_binding PUBLIC tableseer_core project_jni)
 
 set(TABLESEER_BOUNDARY ${NATIVE_SRC}/tableseer.cpp)
 
 project_deliverable_library(tableseer ${TABLESEER_BOUNDARY} ${ts}/failure_points_off.cpp)
-target_link_libraries(tableseer PRIVATE tableseer_core)
+target_link_libraries(tableseer PRIVATE tableseer_binding)
 
 if(BUILD_TESTS)
   # The same library with armed failure points and a small test-only native (linux JVM tests only).
   if(NOT WIN32)
     add_library(tableseer_testkit SHARED ${TABLESEER_BOUNDARY} ${ts_test}/failure_points_armed.cpp
       ${ts_test}/fake/native_faults.cpp)
-    target_link_libraries(tableseer_testkit PRIVATE tableseer_core)
+    target_link_libraries(tableseer_testkit PRIVATE tableseer_binding)
   endif()
 
   # The boundary is linked into the test programs with armed failure points, as in the testkit library.
@@ -39,7 +43,7 @@ if(BUILD_TESTS)
       ${ts_test}/preprocess/session_test.cpp
       ${ts_test}/preprocess/boundary_test.cpp
       ${TABLESEER_BOUNDARY} ${ts_test}/failure_points_armed.cpp
-    LIBS tableseer_core native_test_support)
+    LIBS tableseer_binding native_test_support)
   target_include_directories(tableseer_session_tests PRIVATE ${ts_stage_includes})
 
   project_add_junit(junit_tableseer
@@ -84,8 +88,7 @@ target_sources(tableseer_core PRIVATE
   ${ts}/preprocess/circle_fit.cpp
   ${ts}/preprocess/hand_color_scan.cpp
   ${ts}/preprocess/special_area_scan.cpp
-  ${ts}/preprocess/white_connections.cpp
-  ${ts}/binding/scan_results.cpp)
+  ${ts}/preprocess/white_connections.cpp)
 if(BUILD_TESTS)
   project_add_gtest(tableseer_scan_tests
     SOURCES
@@ -94,7 +97,7 @@ if(BUILD_TESTS)
       ${ts_test}/preprocess/scans_test.cpp
       ${ts_test}/preprocess/scan_boundary_test.cpp
       ${TABLESEER_BOUNDARY} ${ts_test}/failure_points_armed.cpp
-    LIBS tableseer_core native_test_support)
+    LIBS tableseer_binding native_test_support)
   target_include_directories(tableseer_scan_tests PRIVATE ${ts_stage_includes})
 endif()
 if(BUILD_BENCHMARKS AND NOT WIN32)
@@ -124,7 +127,7 @@ if(BUILD_TESTS)
       ${ts_test}/roi/match_test.cpp
       ${ts_test}/roi/detect_test.cpp
       ${TABLESEER_BOUNDARY} ${ts_test}/failure_points_armed.cpp
-    LIBS tableseer_core native_test_support)
+    LIBS tableseer_binding native_test_support)
   target_include_directories(tableseer_roi_tests PRIVATE ${ts_stage_includes})
   # First calls of the process: concurrent one-time builds of both tables, and the retry after a failed one.
   project_add_gtest(tableseer_glyph_once_tests

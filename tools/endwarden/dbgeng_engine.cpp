@@ -131,20 +131,6 @@ const DebugEngine kDbgEng = {
     },
 };
 
-class ScopedLibrary {
-public:
-    explicit ScopedLibrary(HMODULE m) : m_(m) {}
-    ScopedLibrary(const ScopedLibrary&) = delete;
-    ScopedLibrary& operator=(const ScopedLibrary&) = delete;
-    ~ScopedLibrary() {
-        if (m_ != nullptr) FreeLibrary(m_);
-    }
-    HMODULE get() const { return m_; }
-
-private:
-    HMODULE m_;
-};
-
 }  // namespace
 
 ExitCode RunMinidumpSummary(const std::u16string& dumpPath) {
@@ -155,7 +141,7 @@ ExitCode RunMinidumpSummary(const std::u16string& dumpPath) {
     }
     const std::wstring enginePath = std::wstring(systemDir, length) + L"\\dbgeng.dll";
     // The altered search path takes the engine's own dependencies from the system folder too.
-    ScopedLibrary library(LoadLibraryExW(enginePath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    win32::ScopedLibrary library(LoadLibraryExW(enginePath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (library.get() == nullptr) {
         return ExitCode::EngineUnavailable;
     }

@@ -33,11 +33,11 @@ bool WriteExitRecord(const std::u16string& recordPath, uint32_t processId, uint3
     const DWORD size = static_cast<DWORD>(text->size());
     if (!WriteFile(file.get(), text->data(), size, &written, nullptr) || written != size ||
         !FlushFileBuffers(file.get())) {
-        file.close();
+        file.reset();
         DeleteFileW(wide(temporary));
         return false;
     }
-    file.close();
+    file.reset();
     // Readers see the old record or the new one, never a partial file.
     if (!MoveFileExW(wide(temporary), wide(recordPath), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileW(wide(temporary));
@@ -54,7 +54,7 @@ ExitCode RunWatch(uint32_t processId, const std::u16string& sessionMarkerPath, c
     DWORD exitCode = 0;
     const bool ended =
         WaitForSingleObject(process.get(), INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process.get(), &exitCode);
-    process.close();
+    process.reset();
     if (!ended) {
         return ExitCode::Ok;  // nothing is known about the end, so nothing is recorded
     }

@@ -9,24 +9,14 @@
 
 namespace {
 
-// A JVM error raised while reading an argument must not reach Java: it is cleared and the text reads as "".
-void dropPendingError(JNIEnv* env) {
-    if (jni::pending(env)) {
-        env->ExceptionClear();
+// Every failure ends as false; a JVM error left by it must not reach Java either.
+struct StartFailures {
+    void unknown(JNIEnv* env) const {
+        if (jni::pending(env)) {
+            env->ExceptionClear();
+        }
     }
-}
-
-std::u16string jstringToWide(JNIEnv* env, jstring value) {
-    std::optional<std::u16string> units = jni::jstringToUtf16(env, value);
-    dropPendingError(env);
-    return units ? std::move(*units) : std::u16string();
-}
-
-std::string utf8Argument(JNIEnv* env, jstring value) {
-    std::string bytes = jni::jstringToUtf8(env, value);
-    dropPendingError(env);
-    return bytes;
-}
+};
 
 }  // namespace
 
@@ -34,20 +24,18 @@ extern "C" {
 
 JNIEXPORT jboolean JNICALL Java_com_zunth_recognition_windows_crash_WindowsNativeCrashRuntime_nativeInitialize(
     JNIEnv* env, jclass, jstring databasePath, jstring handlerPath, jstring release, jstring environment) {
-    try {
+    return jni::guarded(env, StartFailures{}, jboolean{JNI_FALSE}, [&]() -> jboolean {
         if (faultrelay::crashReportingRunning()) {
             return JNI_TRUE;  // already running: the arguments are not even read
         }
+        // A JVM error raised while reading an argument must not reach Java: the text then reads as "".
         faultrelay::CrashStartRequest request;
-        request.databasePath = jstringToWide(env, databasePath);
-        request.handlerPath = jstringToWide(env, handlerPath);
-        request.release = utf8Argument(env, release);
-        request.environment = utf8Argument(env, environment);
+        request.databasePath = jni::textOrEmpty<char16_t>(env, databasePath);
+        request.handlerPath = jni::textOrEmpty<char16_t>(env, handlerPath);
+        request.release = jni::textOrEmpty<char>(env, release);
+        request.environment = jni::textOrEmpty<char>(env, environment);
         return faultrelay::startCrashReporting(request) ? JNI_TRUE : JNI_FALSE;
-    } catch (...) {
-        dropPendingError(env);
-        return JNI_FALSE;
-    }
+    });
 }
 
 JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_crash_WindowsNativeCrashRuntime_nativeClose(JNIEnv*,

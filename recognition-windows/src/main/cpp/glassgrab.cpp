@@ -130,45 +130,68 @@ jobjectArray buildWindowList(JNIEnv* env, const std::vector<glassgrab::WindowRec
     return array.release();
 }
 
-// The catch order of open and nextFrameInto: our own messages unchanged, Windows Runtime errors by their
-// error word and stage, allocation failures, then any other exception.
-template <class R, class Body>
-R guarded(JNIEnv* env, const char* stage, const char* outOfMemory, R failure, Body&& body) {
-    try {
-        return body();
-    } catch (const std::runtime_error& e) {
-        fail(env, e.what());
-    } catch (const winrt_lite::HresultError& e) {
+// open and nextFrameInto: our own messages unchanged, Windows Runtime errors by their error word and stage,
+// allocation failures, then any other exception.
+struct CaptureFailures {
+    const char* stage;
+    const char* outOfMemoryMessage;
+
+    void message(JNIEnv* env, const std::runtime_error& e) const { fail(env, e.what()); }
+    void platform(JNIEnv* env, const winrt_lite::HresultError& e) const {
         fail(env, glassgrab::StageMessage(stage, e.hresult()));
-    } catch (const std::bad_alloc&) {
-        fail(env, outOfMemory);
-    } catch (const std::exception& e) {
+    }
+    void outOfMemory(JNIEnv* env) const { fail(env, outOfMemoryMessage); }
+    void exception(JNIEnv* env, const std::exception& e) const {
         fail(env, std::string("CAPTURE_START_FAILED: ") + e.what());
-    } catch (...) {
+    }
+    void unknown(JNIEnv* env) const {
         fail(env, std::string("CAPTURE_START_FAILED: stage=") + stage + " reason=unknown_native_exception");
     }
-    return failure;
-}
+};
+
+struct ListFailures {
+    void platform(JNIEnv* env, const winrt_lite::HresultError& e) const {
+        fail(env, "CAPTURE_START_FAILED: native window enumeration failed " + glassgrab::FormatHresult(e.hresult()));
+    }
+    void exception(JNIEnv* env, const std::exception& e) const {
+        fail(env, std::string("CAPTURE_START_FAILED: ") + e.what());
+    }
+    void unknown(JNIEnv* env) const {
+        fail(env, "CAPTURE_START_FAILED: native window enumeration failed with an unknown native exception");
+    }
+};
+
+struct CloseFailures {
+    void outOfMemory(JNIEnv* env) const { fail(env, glassgrab::kCloseOutOfMemory); }
+    void exception(JNIEnv* env, const std::exception& e) const {
+        fail(env, std::string("CAPTURE_START_FAILED: stage=close reason=native_exception message=") + e.what());
+    }
+    void unknown(JNIEnv* env) const { fail(env, glassgrab::kCloseUnknown); }
+};
+
+// The support test reports nothing: any failure reads as unsupported.
+struct Unsupported {
+    void unknown(JNIEnv*) const {}
+};
 
 }  // namespace
 
 extern "C" {
 
 JNIEXPORT jboolean JNICALL
-Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_isSupported(JNIEnv*, jclass) {
-    try {
+Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_isSupported(JNIEnv* env, jclass) {
+    return jni::guarded(env, Unsupported{}, jboolean{JNI_FALSE}, [&]() -> jboolean {
         if (Platform::EnterApartment() < 0) {
             return JNI_FALSE;
         }
         return Platform::IsSupported() ? JNI_TRUE : JNI_FALSE;
-    } catch (...) {
-        return JNI_FALSE;
-    }
+    });
 }
 
 JNIEXPORT jlong JNICALL
 Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_open(JNIEnv* env, jclass, jstring windowId) {
-    return guarded<jlong>(env, "open", glassgrab::kOpenOutOfMemory, 0, [&]() -> jlong {
+    const CaptureFailures failures{"open", glassgrab::kOpenOutOfMemory};
+    return jni::guarded(env, failures, jlong{0}, [&]() -> jlong {
         enterApartmentOrRaise();
         if (!Platform::IsSupported()) {
             throw std::runtime_error(glassgrab::kWgcUnsupported);
@@ -181,7 +204,8 @@ Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_open(JN
 
 JNIEXPORT jobject JNICALL Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_nextFrameInto(
     JNIEnv* env, jclass, jlong handle, jlong timeoutMs, jbyteArray reusePixels) {
-    return guarded<jobject>(env, "next_frame", glassgrab::kCopyOutOfMemory, nullptr, [&]() -> jobject {
+    const CaptureFailures failures{"next_frame", glassgrab::kCopyOutOfMemory};
+    return jni::guarded(env, failures, jobject{nullptr}, [&]() -> jobject {
         std::shared_ptr<Session> session = captureSessions().find(handle);
         if (!session) {
             fail(env, glassgrab::kInvalidHandle);
@@ -195,24 +219,17 @@ JNIEXPORT jobject JNICALL Java_com_zunth_recognition_windows_capture_JniWindowsC
 
 JNIEXPORT jobjectArray JNICALL
 Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_listWindows(JNIEnv* env, jclass) {
-    try {
+    return jni::guarded(env, ListFailures{}, jobjectArray{nullptr}, [&]() -> jobjectArray {
         enterApartmentOrRaise();
         typename Platform::Windows windows;
         const std::vector<glassgrab::WindowRecord> records = glassgrab::EnumerateCaptureWindows(windows);
         return buildWindowList(env, records);
-    } catch (const winrt_lite::HresultError& e) {
-        fail(env, "CAPTURE_START_FAILED: native window enumeration failed " + glassgrab::FormatHresult(e.hresult()));
-    } catch (const std::exception& e) {
-        fail(env, std::string("CAPTURE_START_FAILED: ") + e.what());
-    } catch (...) {
-        fail(env, "CAPTURE_START_FAILED: native window enumeration failed with an unknown native exception");
-    }
-    return nullptr;
+    });
 }
 
 JNIEXPORT void JNICALL
 Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_close(JNIEnv* env, jclass, jlong handle) {
-    try {
+    jni::guarded(env, CloseFailures{}, [&] {
         // Erased before the close steps run: a handle whose close fails is gone all the same.
         std::shared_ptr<Session> session = captureSessions().erase(handle);
         if (!session) {
@@ -224,13 +241,7 @@ Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_close(J
             fail(env, "CAPTURE_START_FAILED: stage=" + result.stage + " hresult=" +
                           glassgrab::FormatHresult(result.hresult));
         }
-    } catch (const std::bad_alloc&) {
-        fail(env, glassgrab::kCloseOutOfMemory);
-    } catch (const std::exception& e) {
-        fail(env, std::string("CAPTURE_START_FAILED: stage=close reason=native_exception message=") + e.what());
-    } catch (...) {
-        fail(env, glassgrab::kCloseUnknown);
-    }
+    });
 }
 
 }  // extern "C"

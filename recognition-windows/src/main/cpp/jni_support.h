@@ -1,6 +1,7 @@
-// Small shared JNI toolkit of the native libraries: Java string conversion, the exception hand-over at the
-// boundary, read-only array access, local-reference ownership, overflow-free size arithmetic and the
-// process-wide session registry. Header-only, so each library carries its own copy and none links another.
+// Small shared JNI toolkit of the native libraries: Java string views and conversion, the exception hand-over
+// at the boundary and the guard that runs every native's body, read-only array access, local-reference
+// ownership, overflow-free size arithmetic and the process-wide session registry. Header-only, so each
+// library carries its own copy and none links another.
 #pragma once
 
 #include <jni.h>
@@ -11,10 +12,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "winrt/hresult_error.h"
 
 namespace jni {
 
@@ -79,6 +85,73 @@ inline T require(T value) {
     return value;
 }
 
+// ---- the guard at the boundary ------------------------------------------------------------------------------
+
+namespace detail {
+template <class On>
+void onException(JNIEnv* env, const On& on, const std::exception& error) {
+    if constexpr (requires { on.exception(env, error); }) {
+        on.exception(env, error);
+    } else {
+        on.unknown(env);
+    }
+}
+}  // namespace detail
+
+// Runs a native's body and converts whatever escapes it, always in this order, then returns `failure`:
+//   JavaPending                the JVM's own error is pending      on.javaPending(env)
+//   winrt_lite::HresultError   a failed platform call              on.platform(env, error)
+//   std::bad_alloc                                                 on.outOfMemory(env)
+//   std::runtime_error         the library's own failure texts     on.message(env, error)
+//   std::exception                                                 on.exception(env, error)
+//   anything else                                                  on.unknown(env)
+// `On` holds one library's (or one native's) reactions, and only those it tells apart: a missing reaction
+// falls to on.exception for the standard and platform errors, and to on.unknown for the rest.
+template <class R, class On, class Body>
+R guarded(JNIEnv* env, const On& on, R failure, Body&& body) {
+    try {
+        return body();
+    } catch (const JavaPending&) {
+        if constexpr (requires { on.javaPending(env); }) {
+            on.javaPending(env);
+        } else {
+            on.unknown(env);
+        }
+    } catch (const winrt_lite::HresultError& error) {
+        if constexpr (requires { on.platform(env, error); }) {
+            on.platform(env, error);
+        } else {
+            detail::onException(env, on, error);
+        }
+    } catch (const std::bad_alloc& error) {
+        if constexpr (requires { on.outOfMemory(env); }) {
+            on.outOfMemory(env);
+        } else {
+            detail::onException(env, on, error);
+        }
+    } catch (const std::runtime_error& error) {
+        if constexpr (requires { on.message(env, error); }) {
+            on.message(env, error);
+        } else {
+            detail::onException(env, on, error);
+        }
+    } catch (const std::exception& error) {
+        detail::onException(env, on, error);
+    } catch (...) {
+        on.unknown(env);
+    }
+    return failure;
+}
+
+// The same for a native without a result.
+template <class On, class Body>
+void guarded(JNIEnv* env, const On& on, Body&& body) {
+    guarded(env, on, 0, [&] {
+        body();
+        return 0;
+    });
+}
+
 // ---- local references --------------------------------------------------------------------------------------
 
 // Owns one local reference and deletes it when it goes out of scope.
@@ -118,46 +191,82 @@ private:
 
 // ---- strings -----------------------------------------------------------------------------------------------
 
+// A Java string's characters for the length of one scope: its modified UTF-8 bytes (Utf8Chars) or its UTF-16
+// units (Utf16Chars), given back to the JVM when the view ends. get() is null when the string is null (no JNI
+// call is made) or when the JVM could not give the characters out (its error is then pending).
+template <class Char>
+class StringChars {
+    static_assert(std::is_same_v<Char, char> || std::is_same_v<Char, char16_t>);
+
+public:
+    StringChars(JNIEnv* env, jstring value) : env_(env), value_(value) {
+        if (value == nullptr) {
+            return;
+        }
+        if constexpr (std::is_same_v<Char, char>) {
+            chars_ = env->GetStringUTFChars(value, nullptr);
+            size_ = chars_ != nullptr ? std::strlen(chars_) : 0;
+        } else {
+            const jsize length = env->GetStringLength(value);
+            chars_ = reinterpret_cast<const char16_t*>(env->GetStringChars(value, nullptr));
+            size_ = chars_ != nullptr ? static_cast<size_t>(length) : 0;
+        }
+    }
+    StringChars(const StringChars&) = delete;
+    StringChars& operator=(const StringChars&) = delete;
+    ~StringChars() {
+        if (chars_ == nullptr) {
+            return;
+        }
+        if constexpr (std::is_same_v<Char, char>) {
+            env_->ReleaseStringUTFChars(value_, chars_);
+        } else {
+            env_->ReleaseStringChars(value_, reinterpret_cast<const jchar*>(chars_));
+        }
+    }
+
+    // Null-terminated for UTF-8; UTF-16 units are counted by size().
+    const Char* get() const { return chars_; }
+    // Bytes (UTF-8) or units (UTF-16), without a terminator.
+    size_t size() const { return size_; }
+    explicit operator bool() const { return chars_ != nullptr; }
+    // A copy; empty when get() is null.
+    std::basic_string<Char> str() const {
+        return chars_ != nullptr ? std::basic_string<Char>(chars_, size_) : std::basic_string<Char>();
+    }
+
+private:
+    JNIEnv* env_;
+    jstring value_;
+    const Char* chars_ = nullptr;
+    size_t size_ = 0;
+};
+
+using Utf8Chars = StringChars<char>;
+using Utf16Chars = StringChars<char16_t>;
+
 // A Java string's modified UTF-8 bytes. Null, or a string the JVM cannot give out, reads as "".
-inline std::string jstringToUtf8(JNIEnv* env, jstring value) {
-    if (value == nullptr) {
-        return {};
-    }
-    const char* chars = env->GetStringUTFChars(value, nullptr);
-    if (chars == nullptr) {
-        return {};
-    }
-    std::string out;
-    try {
-        out.assign(chars);
-    } catch (...) {
-        env->ReleaseStringUTFChars(value, chars);
-        throw;
-    }
-    env->ReleaseStringUTFChars(value, chars);
-    return out;
-}
+inline std::string jstringToUtf8(JNIEnv* env, jstring value) { return Utf8Chars(env, value).str(); }
 
 // A Java string's UTF-16 units (paths). Nothing when the string is null or its characters cannot be read;
 // in the second case the JVM's error is pending.
 inline std::optional<std::u16string> jstringToUtf16(JNIEnv* env, jstring value) {
-    if (value == nullptr) {
+    const Utf16Chars chars(env, value);
+    if (!chars) {
         return std::nullopt;
     }
-    const jsize length = env->GetStringLength(value);
-    const jchar* chars = env->GetStringChars(value, nullptr);
-    if (chars == nullptr) {
-        return std::nullopt;
+    return chars.str();
+}
+
+// An argument's text where a null or unreadable string counts as empty. The JVM's error from a failed read
+// is cleared, so that the native can go on calling JNI.
+template <class Char>
+std::basic_string<Char> textOrEmpty(JNIEnv* env, jstring value) {
+    std::basic_string<Char> text = StringChars<Char>(env, value).str();
+    if (pending(env)) {
+        env->ExceptionClear();
     }
-    std::u16string out;
-    try {
-        out.assign(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length));
-    } catch (...) {
-        env->ReleaseStringChars(value, chars);
-        throw;
-    }
-    env->ReleaseStringChars(value, chars);
-    return out;
+    return text;
 }
 
 // A Java string from modified UTF-8 bytes; null when the JVM could not make it (its error is then pending).

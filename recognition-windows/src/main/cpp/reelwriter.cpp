@@ -1,5 +1,6 @@
 // JNI boundary of reelwriter: numbered video sessions that write H.264 files. Every export runs its work
-// inside one guard that hands any failure to Java as an IllegalStateException, so nothing unwinds into the JVM.
+// inside the boundary guard, which hands any failure to Java as an IllegalStateException, so nothing unwinds
+// into the JVM.
 #include <jni.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "jni_support.h"
+#include "reelwriter/mf_error.h"
 #include "reelwriter/video_session.h"
 
 using reelwriter::VideoSession;
@@ -24,25 +26,14 @@ constexpr const char* kNativeException = "MF_VIDEO_ERROR stage=unknown reason=na
 // Sessions still registered when the library is unloaded die with it, unfinalized.
 jni::Registry<VideoSession> videoSessions;
 
-template <class Result, class Work>
-Result guarded(JNIEnv* env, Result failed, Work&& work) {
-    try {
-        return work();
-    } catch (const std::exception& error) {
-        jni::throwIllegalState(env, error.what());
-    } catch (...) {
-        jni::throwIllegalState(env, kNativeException);
+// Platform failures by their stage and HRESULT, every other error by its own text.
+struct RecorderFailures {
+    void platform(JNIEnv* env, const winrt_lite::HresultError& error) const {
+        jni::throwIllegalState(env, reelwriter::formatMfError(error.stage(), error.hresult()).c_str());
     }
-    return failed;
-}
-
-template <class Work>
-void guarded(JNIEnv* env, Work&& work) {
-    guarded(env, 0, [&] {
-        work();
-        return 0;
-    });
-}
+    void exception(JNIEnv* env, const std::exception& error) const { jni::throwIllegalState(env, error.what()); }
+    void unknown(JNIEnv* env) const { jni::throwIllegalState(env, kNativeException); }
+};
 
 std::u16string outputPathToWide(JNIEnv* env, jstring outputPath) {
     if (outputPath == nullptr) {
@@ -92,7 +83,7 @@ extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_zunth_recognition_windows_video_WindowsMediaFoundationVideoBridge_nativeCreate(
     JNIEnv* env, jclass, jstring outputPath, jint width, jint height, jint fps, jint bitrate) {
-    return guarded(env, jlong{0}, [&]() -> jlong {
+    return jni::guarded(env, RecorderFailures{}, jlong{0}, [&]() -> jlong {
         auto session = std::make_shared<VideoSession>(outputPathToWide(env, outputPath), static_cast<uint32_t>(width),
                                                       static_cast<uint32_t>(height), static_cast<uint32_t>(fps),
                                                       static_cast<uint32_t>(bitrate));
@@ -102,7 +93,7 @@ JNIEXPORT jlong JNICALL Java_com_zunth_recognition_windows_video_WindowsMediaFou
 
 JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_video_WindowsMediaFoundationVideoBridge_nativeWriteFrame(
     JNIEnv* env, jclass, jlong handle, jintArray pixels, jlong timestampMs, jlong durationMs) {
-    guarded(env, [&] {
+    jni::guarded(env, RecorderFailures{}, [&] {
         std::shared_ptr<VideoSession> session = lookupVideoSession(handle);
         JavaPixels source(env, pixels);
         session->writeFrame(source, timestampMs, durationMs);
@@ -111,13 +102,13 @@ JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_video_WindowsMediaFoun
 
 JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_video_WindowsMediaFoundationVideoBridge_nativeFinalize(
     JNIEnv* env, jclass, jlong handle) {
-    guarded(env, [&] { lookupVideoSession(handle)->finalize(); });
+    jni::guarded(env, RecorderFailures{}, [&] { lookupVideoSession(handle)->finalize(); });
 }
 
 JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_video_WindowsMediaFoundationVideoBridge_nativeRelease(
     JNIEnv* env, jclass, jlong handle) {
     // The session ends here unless a write or finalize on another thread still holds it; then it ends there.
-    guarded(env, [&] { videoSessions.erase(handle).reset(); });
+    jni::guarded(env, RecorderFailures{}, [&] { videoSessions.erase(handle).reset(); });
 }
 
 }  // extern "C"

@@ -19,23 +19,9 @@ namespace {
 
 lua_State* stateFrom(jlong handle) { return reinterpret_cast<lua_State*>(static_cast<intptr_t>(handle)); }
 
-// A Java string's modified UTF-8 characters for the length of one Lua call; null when the JVM could not
-// give them out (its error then stays pending for the host).
-class Chars {
-public:
-    Chars(JNIEnv* env, jstring value) : env_(env), value_(value), chars_(env->GetStringUTFChars(value, nullptr)) {}
-    Chars(const Chars&) = delete;
-    Chars& operator=(const Chars&) = delete;
-    ~Chars() {
-        if (chars_ != nullptr) env_->ReleaseStringUTFChars(value_, chars_);
-    }
-    const char* get() const { return chars_; }
-
-private:
-    JNIEnv* env_;
-    jstring value_;
-    const char* chars_;
-};
+// A Java string's modified UTF-8 characters for the length of one Lua call; null when the string is null or
+// the JVM could not give them out (its error then stays pending for the host).
+using Chars = jni::Utf8Chars;
 
 // Lua guarantees only a few free slots: every native that pushes makes room first.
 bool roomFor(lua_State* L, int n) { return lua_checkstack(L, n) != 0; }

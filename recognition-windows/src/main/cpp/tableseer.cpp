@@ -26,6 +26,27 @@ constexpr const char* kHandScanFailed = "native hand color scan failed";
 constexpr const char* kSpecialAreaFailed = "native special area preprocess failed";
 constexpr const char* kWhiteScanFailed = "native white component scan failed";
 
+// The failures of an update or a scan: a JNI lookup or allocation that failed while the result was being
+// built leaves the JVM's own error to the caller; every other failure becomes `message`.
+struct ResultFailures {
+    const char* message;
+    const bool& building;
+
+    void javaPending(JNIEnv* env) const {
+        if (!building) {
+            jni::throwIllegalState(env, message);
+        }
+    }
+    void unknown(JNIEnv* env) const { jni::throwIllegalState(env, message); }
+};
+
+// Every failure becomes `message`.
+struct Failure {
+    const char* message;
+
+    void unknown(JNIEnv* env) const { jni::throwIllegalState(env, message); }
+};
+
 ActiveRegionSession* sessionFrom(jlong handle) {
     return reinterpret_cast<ActiveRegionSession*>(static_cast<intptr_t>(handle));
 }
@@ -80,7 +101,7 @@ JNIEXPORT jobject JNICALL Java_com_zunth_recognition_windows_preprocess_WindowsN
     }
     ActiveRegionSession& session = *sessionFrom(handle);
     bool building = false;
-    try {
+    return jni::guarded(env, ResultFailures{kUpdateFailed, building}, jobject{nullptr}, [&]() -> jobject {
         const tableseer::UpdateScalars scalars{gridCells,       staleAfterSeconds, shortStaleAfterSeconds,
                                                whiteHoldSeconds, minRegionCells,   denseScore,
                                                confirmHits,     mergeGapCells,     maxRegions,
@@ -101,16 +122,7 @@ JNIEXPORT jobject JNICALL Java_com_zunth_recognition_windows_preprocess_WindowsN
 
         building = true;
         return tableseer::buildPreprocessFrame(env, result, "normal_active_region", "", "", false);
-    } catch (const jni::JavaPending&) {
-        // A failed lookup or allocation while building the result leaves the JVM's error to the caller.
-        if (!building) {
-            jni::throwIllegalState(env, kUpdateFailed);
-        }
-        return nullptr;
-    } catch (...) {
-        jni::throwIllegalState(env, kUpdateFailed);
-        return nullptr;
-    }
+    });
 }
 
 // ---- on-demand scans of the last update's cells --------------------------------------------------------
@@ -124,7 +136,7 @@ Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_n
         return nullptr;
     }
     bool building = false;
-    try {
+    return jni::guarded(env, ResultFailures{kHandScanFailed, building}, jobject{nullptr}, [&]() -> jobject {
         tableseer::HandColorScanParams params;
         params.box = tableseer::readNormalizedBox(env, box, 0);
         params.allowVerticalOverflow = allowVerticalOverflow == JNI_TRUE;
@@ -140,16 +152,7 @@ Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_n
             tableseer::detectHandColorCandidates(*sessionFrom(handle), frameRef, timeMs, params);
         building = true;
         return tableseer::buildHandColorScanResult(env, result);
-    } catch (const jni::JavaPending&) {
-        // A failed lookup or allocation while building leaves the JVM's error to the caller.
-        if (!building) {
-            jni::throwIllegalState(env, kHandScanFailed);
-        }
-        return nullptr;
-    } catch (...) {
-        jni::throwIllegalState(env, kHandScanFailed);
-        return nullptr;
-    }
+    });
 }
 
 JNIEXPORT jobject JNICALL
@@ -159,33 +162,18 @@ Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_n
     if (handle == 0) {
         return nullptr;
     }
-    // An unreadable kind counts as empty; its error is cleared so that no JNI call runs with it pending.
-    auto readKind = [env](jstring value) {
-        std::string text = jni::jstringToUtf8(env, value);
-        if (jni::pending(env)) {
-            env->ExceptionClear();
-        }
-        return text;
-    };
     bool building = false;
-    try {
-        const std::string area = readKind(areaKind);
-        const std::string regions = readKind(regionKind);
+    return jni::guarded(env, ResultFailures{kSpecialAreaFailed, building}, jobject{nullptr}, [&]() -> jobject {
+        // An unreadable kind counts as empty; its error is cleared so that no JNI call runs with it pending.
+        const std::string area = jni::textOrEmpty<char>(env, areaKind);
+        const std::string regions = jni::textOrEmpty<char>(env, regionKind);
         const tableseer::NormalizedBox box = tableseer::readNormalizedBox(env, areaBox, 0);
         const tableseer::PreprocessFrameResult result =
             tableseer::detectSpecialAreaRegions(*sessionFrom(handle), frameRef, timeMs, box, area, regions);
         const std::string idText = tableseer::specialAreaIdText(area, frameRef);
         building = true;
         return tableseer::buildPreprocessFrame(env, result, regions, area, idText, true);
-    } catch (const jni::JavaPending&) {
-        if (!building) {
-            jni::throwIllegalState(env, kSpecialAreaFailed);
-        }
-        return nullptr;
-    } catch (...) {
-        jni::throwIllegalState(env, kSpecialAreaFailed);
-        return nullptr;
-    }
+    });
 }
 
 JNIEXPORT jobject JNICALL
@@ -196,7 +184,7 @@ Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_n
         return nullptr;
     }
     bool building = false;
-    try {
+    return jni::guarded(env, ResultFailures{kWhiteScanFailed, building}, jobject{nullptr}, [&]() -> jobject {
         const auto targets = tableseer::decodeNormalizedBoxes(env, boxes);
         const auto targetNames = tableseer::decodeStringArray(env, names);
         const tableseer::NormalizedBox search = tableseer::readNormalizedBox(env, box, 0);
@@ -204,16 +192,7 @@ Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_n
             *sessionFrom(handle), frameRef, search, targetNames, targets);
         building = true;
         return tableseer::buildWhiteComponentConnectionFrame(env, result);
-    } catch (const jni::JavaPending&) {
-        // Only a missing result class or constructor gets here while building: its lookup error stays pending.
-        if (!building) {
-            jni::throwIllegalState(env, kWhiteScanFailed);
-        }
-        return nullptr;
-    } catch (...) {
-        jni::throwIllegalState(env, kWhiteScanFailed);
-        return nullptr;
-    }
+    });
 }
 
 }  // extern "C"
@@ -228,7 +207,7 @@ JNIEXPORT jfloatArray JNICALL Java_com_zunth_recognition_windows_detection_onnx_
         !jni::lengthCovers(env->GetArrayLength(pixels), width, height)) {
         return env->NewFloatArray(0);
     }
-    try {
+    return jni::guarded(env, Failure{"native dragon scan failed"}, jfloatArray{nullptr}, [&]() -> jfloatArray {
         const auto count = static_cast<size_t>(int64_t(width) * height);
         // jint is long on Windows: the buffer holds int32_t and the JVM writes it as jint of the same size.
         static_assert(sizeof(jint) == sizeof(int32_t));
@@ -246,10 +225,7 @@ JNIEXPORT jfloatArray JNICALL Java_com_zunth_recognition_windows_detection_onnx_
         }
         env->SetFloatArrayRegion(out, 0, static_cast<jsize>(values.size()), values.data());
         return out;
-    } catch (...) {
-        jni::throwIllegalState(env, "native dragon scan failed");
-        return nullptr;
-    }
+    });
 }
 
 JNIEXPORT jcharArray JNICALL

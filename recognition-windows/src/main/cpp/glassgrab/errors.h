@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "winrt/hresult_error.h"
 
 namespace glassgrab {
 
+using winrt_lite::FormatHresult;
 using winrt_lite::HresultError;
 
 constexpr const char* kWgcUnsupported = "WGC_UNSUPPORTED: Windows Graphics Capture is unsupported";
@@ -47,12 +47,6 @@ inline const char* ErrorCodeForHresult(int32_t hresult) {
     }
 }
 
-// "0x" and eight upper-case digits of the code taken as unsigned 32 bits.
-inline std::string FormatHresult(int32_t hresult) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<uint32_t>(hresult));
-    return text;
-}
 
 // W(h) + ": stage=<stage> hresult=" + X(h)
 inline std::string StageMessage(const char* stage, int32_t hresult) {

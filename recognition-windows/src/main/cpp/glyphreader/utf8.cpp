@@ -1,6 +1,6 @@
-#include <string>
+#include "glyphreader/utf8.h"
 
-#include "glyphreader/binding/recognizer.h"
+#include <cstdint>
 
 namespace glyphreader {
 

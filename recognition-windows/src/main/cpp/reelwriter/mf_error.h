@@ -1,28 +1,20 @@
-// The recorder's error for a failed platform call: the stage that failed and its HRESULT.
+// The recorder's platform failures: a failed call raises the shared HRESULT error with the stage that made it.
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 #include "reelwriter/mf_platform.h"
+#include "winrt/hresult_error.h"
 
 namespace reelwriter {
 
-class MfError : public std::runtime_error {
-public:
-    MfError(const char* stage, HRESULT hresult);
-
-    std::string stage;
-    HRESULT hresult;
-};
-
 // "MF_VIDEO_ERROR stage=<stage> hresult=0x<8 upper-case hex digits>".
-std::string formatMfError(const char* stage, HRESULT hresult);
+std::string formatMfError(const std::string& stage, int32_t hresult);
 
 inline void throwIfFailed(HRESULT hresult, const char* stage) {
     if (FAILED(hresult)) {
-        throw MfError(stage, hresult);
+        throw winrt_lite::HresultError(static_cast<int32_t>(hresult), stage);
     }
 }
 

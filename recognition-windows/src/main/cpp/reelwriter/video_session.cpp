@@ -70,11 +70,9 @@ VideoSession::VideoSession(const std::u16string& outputPath, uint32_t width, uin
 VideoSession::~VideoSession() { shutdown(); }
 
 void VideoSession::start(const std::u16string& outputPath, uint32_t fps, uint32_t bitrate) {
-    const HRESULT co = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    throwIfFailed(co, "co_initialize");
-    comInitialized_ = true;  // S_FALSE too: every successful call owes a CoUninitialize
-    throwIfFailed(MFStartup(MF_VERSION, MFSTARTUP_FULL), "mf_startup");
-    mfStarted_ = true;
+    // S_FALSE too is an entry the apartment's owner leaves again.
+    throwIfFailed(apartment_.emplace(COINIT_MULTITHREADED).result(), "co_initialize");
+    throwIfFailed(mediaFoundation_.emplace().result(), "mf_startup");
     throwIfFailed(sinkWriterCreate(outputPath.c_str(), &writer_), "sink_writer_create");
 
     const UINT64 frameSize = packPair(width_, height_);
@@ -113,14 +111,8 @@ void VideoSession::shutdown() noexcept {
         sinkWriterRelease(writer_);
         writer_ = nullptr;
     }
-    if (mfStarted_) {
-        MFShutdown();
-        mfStarted_ = false;
-    }
-    if (comInitialized_) {
-        CoUninitialize();
-        comInitialized_ = false;
-    }
+    mediaFoundation_.reset();
+    apartment_.reset();
 }
 
 void VideoSession::checkTimes(int64_t timestampMs, int64_t durationMs) {
@@ -137,15 +129,13 @@ void VideoSession::writeBufferedFrame(int64_t timestampMs, int64_t durationMs) {
 
     ComPtr<IMFMediaBuffer> buffer;
     throwIfFailed(MFCreateMemoryBuffer(bufferBytes, buffer.put()), "buffer_create");
-    BYTE* data = nullptr;
-    DWORD maxLength = 0;
-    throwIfFailed(buffer->Lock(&data, &maxLength, nullptr), "buffer_lock");
-    if (maxLength < frameBytes) {
-        buffer->Unlock();
+    win32::MediaBufferLock lock(buffer.get());
+    throwIfFailed(lock.result(), "buffer_lock");
+    if (lock.maxLength() < frameBytes) {
         throw std::runtime_error(kBufferTooSmall);
     }
-    std::memcpy(data, frameBuffer_.data(), frameBytes);
-    throwIfFailed(buffer->Unlock(), "buffer_unlock");
+    std::memcpy(lock.data(), frameBuffer_.data(), frameBytes);
+    throwIfFailed(lock.unlock(), "buffer_unlock");
     throwIfFailed(buffer->SetCurrentLength(bufferBytes), "buffer_length");
 
     ComPtr<IMFSample> sample;

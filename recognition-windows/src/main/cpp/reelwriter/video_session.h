@@ -10,6 +10,8 @@
 
 #include "reelwriter/mf_platform.h"
 #include "reelwriter/sink_writer.h"
+#include "win32/media_foundation.h"
+#include "win32/owners.h"
 
 namespace reelwriter {
 
@@ -63,8 +65,9 @@ private:
     uint32_t height_;
     uint32_t stride_;
     DWORD streamIndex_ = 0;
-    bool comInitialized_ = false;
-    bool mfStarted_ = false;
+    // Entered in start(), left in the reverse order after the writer is released.
+    std::optional<win32::ComApartment> apartment_;
+    std::optional<win32::MediaFoundationStartup> mediaFoundation_;
     bool finalized_ = false;
     std::vector<uint32_t> frameBuffer_;
     SinkWriter* writer_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "glassgrab/window_id.h"
 #include "wgc_platform.h"
+#include "win32/owners.h"
 
 namespace wgc {
 
@@ -41,18 +42,17 @@ std::u16string Win32Windows::processImageName(HWND window) {
     if (pid == 0 || pid == GetCurrentProcessId()) {
         return {};
     }
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-    if (process == nullptr) {
+    const win32::ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) {
         return {};
     }
     wchar_t path[260];
     DWORD size = 260;
     std::u16string name;
-    if (QueryFullProcessImageNameW(process, 0, path, &size)) {
+    if (QueryFullProcessImageNameW(process.get(), 0, path, &size)) {
         name = glassgrab::ExecutableNameFromPath(
             std::u16string(reinterpret_cast<const char16_t*>(path), static_cast<size_t>(size)));
     }
-    CloseHandle(process);
     return name;
 }
 

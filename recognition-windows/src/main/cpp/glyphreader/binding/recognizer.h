@@ -15,30 +15,41 @@
 #include <string>
 
 #include "glyphreader/crop.h"
+#include "glyphreader/utf8.h"
 #include "jni_support.h"
 #include "winrt/hresult_error.h"
 
 namespace glyphreader {
 
-// UTF-8 of a UTF-16 text for the diagnostic line (unpaired surrogates become U+FFFD).
-std::string Utf8Of(const std::u16string& text);
-
 // The line a platform failure prints on standard error.
 inline void PrintFailure(const winrt_lite::HresultError& e) {
-    std::fprintf(stderr, "Windows OCR failed: 0x%08x %s\n", static_cast<unsigned>(e.hresult()),
+    std::fprintf(stderr, "Windows OCR failed: %s %s\n",
+                 winrt_lite::FormatHresult(e.hresult(), winrt_lite::HexDigits::Lower).c_str(),
                  Utf8Of(e.message()).c_str());
     std::fflush(stderr);
 }
 
+// The recogniser's failures: a platform error prints its line, any other error the unknown-exception line.
+struct RecognizeFailures {
+    void platform(JNIEnv*, const winrt_lite::HresultError& e) const { PrintFailure(e); }
+    void unknown(JNIEnv*) const {
+        std::fprintf(stderr, "Windows OCR failed with an unknown native exception\n");
+        std::fflush(stderr);
+    }
+};
+
+// The language test reports nothing: any failure reads as unsupported.
+struct Unsupported {
+    void unknown(JNIEnv*) const {}
+};
+
 template <class E>
 bool IsLanguageSupported(JNIEnv* env, jstring languageTag) {
-    try {
+    return jni::guarded(env, Unsupported{}, false, [&] {
         E::EnsureThreadApartment();
         const std::string tag = jni::jstringToUtf8(env, languageTag);
         return static_cast<bool>(E::CreateOcrEngine(tag));
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 template <class E>
@@ -51,7 +62,7 @@ jstring RecognizeRgba(JNIEnv* env, jbyteArray rgba, jint width, jint height, jin
 
     jni::ReadOnlyElements<jbyteArray> pixels(env, rgba);
     if (!pixels) return nullptr;
-    try {
+    return jni::guarded(env, RecognizeFailures{}, jstring{nullptr}, [&]() -> jstring {
         E::EnsureThreadApartment();
         const std::string tag = jni::jstringToUtf8(env, languageTag);
         auto ocr = E::CreateOcrEngine(tag);
@@ -69,13 +80,7 @@ jstring RecognizeRgba(JNIEnv* env, jbyteArray rgba, jint width, jint height, jin
         const std::optional<std::u16string> text = E::Recognize(ocr, bitmap);
         if (!text || text->empty() || jni::pending(env)) return nullptr;
         return jni::newStringUtf16(env, *text);
-    } catch (const winrt_lite::HresultError& e) {
-        PrintFailure(e);
-    } catch (...) {
-        std::fprintf(stderr, "Windows OCR failed with an unknown native exception\n");
-        std::fflush(stderr);
-    }
-    return nullptr;
+    });
 }
 
 }  // namespace glyphreader
