@@ -225,6 +225,19 @@ bool classifyPass(ActiveRegionSession& s, const uint8_t* pixels, double elapsed,
             const size_t i = start + k;
             if (busy[k] != 0) {
                 activeCells[activeCount] = static_cast<int32_t>(i);
+                if (white[k] != 0 && whiteFlags[i] != 0 && excludedFlags[i] == 0) {
+                    // White and staying white (most busy cells): no hold, and active unless stale.
+                    specialFlags[i] = special[k];
+                    const bool active = staleFlags[i] == 0;
+                    const double accumulated = active ? accumulatedMs[i] + elapsed : 0.0;
+                    accumulatedMs[i] = accumulated;
+                    holdLeftMs[i] = 0;
+                    greyFlags[i] = grey[k];
+                    activeFlags[i] = active ? 1 : 0;
+                    if (active && accumulated > staleAfterMs) staleCheckNeeded = true;
+                    activeCount += active ? 1 : 0;
+                    continue;
+                }
                 activeCount += classifyCell(i, white[k] != 0, grey[k] != 0, special[k] != 0) ? 1 : 0;
             } else {
                 whiteFlags[i] = 0;
