@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "cells.h"
+#include "regions.h"
 #include "stages.h"
 
 namespace tableseer {
@@ -284,50 +285,39 @@ void classifyCells(ActiveRegionSession& s, const uint8_t* pixels, int32_t width,
     }
 }
 
+// The groups of active cells (eight neighbours) are found run by run; a group with a cell past the stale limit
+// has its long-running cells made stale. Groups share no cells, so the order in which they are settled does not
+// matter.
 void markStaleCells(ActiveRegionSession& s, const PreprocessUpdateConfig& config) {
     const int32_t columns = s.gridColumns;
     const int32_t rows = s.gridRows;
-    const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
     bumpVisitStamp(s);
-    const int32_t stamp = s.visitStamp;
-    s.searchQueue.clear();
-    // Plain pointers, and neighbours of cells away from the border a fixed step away, in the order of
-    // forEachAdjacentCell (rows outer, columns inner, both ascending).
-    uint8_t* active = s.cellTimerActive.data();
-    int32_t* marks = s.cellVisitMark.data();
+    if (columns <= 0 || rows <= 0) return;
+    std::vector<ActiveCellRun>& runs = s.activeRuns;
+    findActiveRunGroups(s, false, &runs);
+    std::vector<ActiveRunGroup>& groups = s.runGroups;
     double* accumulatedMs = s.cellAccumulatedMs.data();
     const double staleAfterMs = config.staleAfterMs;
-    const int32_t steps[8] = {-columns - 1, -columns, -columns + 1, -1, 1, columns - 1, columns, columns + 1};
-    std::vector<int32_t>& queue = s.searchQueue;
-    auto reach = [&](int32_t neighbour) {
-        if (active[neighbour] == 0 || marks[neighbour] == stamp) return;
-        marks[neighbour] = stamp;
-        queue.push_back(neighbour);
-    };
-    for (size_t seed = 0; seed < cells; ++seed) {
-        if (active[seed] == 0 || marks[seed] == stamp) continue;
-        queue.clear();
-        marks[seed] = stamp;
-        queue.push_back(static_cast<int32_t>(seed));
-        bool overStale = false;
-        // The queue ends up holding the whole group in the order it was reached.
-        for (size_t head = 0; head < queue.size(); ++head) {
-            const int32_t cell = queue[head];
-            if (accumulatedMs[cell] > staleAfterMs) overStale = true;
-            const int32_t r = cell / columns;
-            const int32_t c = cell % columns;
-            if (r >= 1 && r + 1 < rows && c >= 1 && c + 1 < columns) {
-                for (const int32_t step : steps) reach(cell + step);
-                continue;
-            }
-            forEachAdjacentCell(s, cell, reach);
-        }
-        if (!overStale) continue;
-        for (const int32_t cell : queue) {
+    const double shortStaleAfterMs = config.shortStaleAfterMs;
+    bool anyOver = false;
+    for (const ActiveCellRun& run : runs) {
+        const double* accumulated = accumulatedMs + static_cast<size_t>(run.row) * static_cast<size_t>(columns);
+        bool over = false;
+        for (int32_t c = run.x0; c < run.x1; ++c) over |= accumulated[c] > staleAfterMs;
+        if (!over) continue;
+        groups[static_cast<size_t>(findRunGroup(groups, run.node))].flagged = true;
+        anyOver = true;
+    }
+    if (!anyOver) return;
+    for (const ActiveCellRun& run : runs) {
+        if (!groups[static_cast<size_t>(findRunGroup(groups, run.node))].flagged) continue;
+        const size_t rowStart = static_cast<size_t>(run.row) * static_cast<size_t>(columns);
+        for (int32_t c = run.x0; c < run.x1; ++c) {
+            const size_t cell = rowStart + static_cast<size_t>(c);
             const double accumulated = accumulatedMs[cell];
-            if (accumulated > config.shortStaleAfterMs || accumulated > staleAfterMs) {
+            if (accumulated > shortStaleAfterMs || accumulated > staleAfterMs) {
                 s.cellStale[cell] = 1;
-                active[cell] = 0;
+                s.cellTimerActive[cell] = 0;
                 accumulatedMs[cell] = 0;
                 s.cellHoldMs[cell] = 0;
             }

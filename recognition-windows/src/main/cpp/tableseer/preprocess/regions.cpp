@@ -302,16 +302,9 @@ void joinTouchingRuns(std::vector<ActiveRunGroup>& groups, const std::vector<Act
 
 }  // namespace
 
-// The groups of active cells joined with their eight neighbours and the cells two rows straight above and below,
-// found run by run: the runs of a row join the touching runs of the two rows above it, and a union-find keeps
-// each group's extents and white cells. The groups come out in the order of their first cell, as from a flood fill
-// seeded in cell order. All cells of a row share one y, and x never decreases along a row.
-std::vector<RegionRecord> extractRawRegions(ActiveRegionSession& s, const PreprocessUpdateConfig& config) {
-    std::vector<RegionRecord> raw;
+void findActiveRunGroups(ActiveRegionSession& s, bool twoRowsApart, std::vector<ActiveCellRun>* allRuns) {
     const int32_t columns = s.gridColumns;
     const int32_t rows = s.gridRows;
-    if (columns <= 0 || rows <= 0) return raw;
-    bumpVisitStamp(s);
     const uint8_t* active = s.cellTimerActive.data();
     const uint8_t* white = s.cellWhite.data();
     const int32_t* cellX = s.cellX.data();
@@ -323,6 +316,7 @@ std::vector<RegionRecord> extractRawRegions(ActiveRegionSession& s, const Prepro
     groups.clear();
     twoAbove.clear();
     above.clear();
+    if (allRuns != nullptr) allRuns->clear();
     for (int32_t r = 0; r < rows; ++r) {
         here.clear();
         const size_t rowStart = static_cast<size_t>(r) * static_cast<size_t>(columns);
@@ -350,13 +344,28 @@ std::vector<RegionRecord> extractRawRegions(ActiveRegionSession& s, const Prepro
             g.maxY = y;
             g.whiteCells = whiteCells;
             groups.push_back(g);
-            here.push_back(ActiveCellRun{x0, c, g.parent});
+            here.push_back(ActiveCellRun{x0, c, g.parent, r});
         }
         joinTouchingRuns(groups, here, above, 1);
-        joinTouchingRuns(groups, here, twoAbove, 0);
+        if (twoRowsApart) joinTouchingRuns(groups, here, twoAbove, 0);
+        if (allRuns != nullptr) allRuns->insert(allRuns->end(), here.begin(), here.end());
         std::swap(twoAbove, above);
         std::swap(above, here);
     }
+}
+
+int32_t findRunGroup(std::vector<ActiveRunGroup>& groups, int32_t node) { return findGroup(groups, node); }
+
+// The groups of active cells joined with their eight neighbours and the cells two rows straight above and below,
+// in the order of their first cell, as from a flood fill seeded in cell order.
+std::vector<RegionRecord> extractRawRegions(ActiveRegionSession& s, const PreprocessUpdateConfig& config) {
+    std::vector<RegionRecord> raw;
+    const int32_t columns = s.gridColumns;
+    const int32_t rows = s.gridRows;
+    if (columns <= 0 || rows <= 0) return raw;
+    bumpVisitStamp(s);
+    findActiveRunGroups(s, true, nullptr);
+    const std::vector<ActiveRunGroup>& groups = s.runGroups;
 
     // Groups are made in cell order of their first cell, and a root keeps its group's first cell: the roots in
     // making order are the groups in the order of their first cells.

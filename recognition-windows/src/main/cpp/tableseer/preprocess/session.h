@@ -17,10 +17,11 @@ struct ActiveCellRun {
     int32_t x0 = 0;
     int32_t x1 = 0;
     int32_t node = 0;
+    int32_t row = 0;
 };
 
 // A group of runs: its parent node, its first cell (the lowest index, which orders the groups), the extents of its
-// sample pixels and its white cells.
+// sample pixels, its white cells and a mark for the caller.
 struct ActiveRunGroup {
     int32_t parent = 0;
     int32_t firstCell = 0;
@@ -29,6 +30,7 @@ struct ActiveRunGroup {
     int32_t minY = 0;
     int32_t maxY = 0;
     int32_t whiteCells = 0;
+    bool flagged = false;  // set by the caller on a root
 };
 
 // Per-cell state lives in parallel arrays indexed by cell (row × gridColumns + column).
@@ -70,6 +72,7 @@ struct ActiveRegionSession {
     std::vector<ActiveCellRun> runsAbove;
     std::vector<ActiveCellRun> runsHere;
     std::vector<ActiveRunGroup> runGroups;
+    std::vector<ActiveCellRun> activeRuns;
     std::vector<PixelRect> exclusionRects;
     std::vector<ActiveRegionTrack> tracks;
     bool lastSpecialEnabled = true;
