@@ -65,6 +65,11 @@ inline __m128i rule16(const ColorRule& c, __m128i r, __m128i g, __m128i b, __m12
     m = _mm_and_si128(m, _mm_and_si128(within(rg, c.rgMin, c.rgMax), within(rb, c.rbMin, c.rbMax)));
     return _mm_and_si128(m, within(gb, c.gbMin, c.gbMax));
 }
+// The channel bounds of the two rules joined: a pixel outside them matches neither.
+constexpr ColorRule kLoose{std::min(kRules[0].rMin, kRules[1].rMin), std::max(kRules[0].rMax, kRules[1].rMax),
+                           std::min(kRules[0].gMin, kRules[1].gMin), std::max(kRules[0].gMax, kRules[1].gMax),
+                           std::max(kRules[0].bMax, kRules[1].bMax), 0, 0, 0, 0, 0, 0, 0};
+
 // Byte `shift / 8` of sixteen ARGB pixels.
 inline __m128i channel(const __m128i* v, int shift) {
     const __m128i byte = _mm_set1_epi32(0xFF);
@@ -88,6 +93,13 @@ int32_t maskRow(const int32_t* line, size_t n, uint8_t* out) {
         const __m128i r = channel(v, 16);
         const __m128i g = channel(v, 8);
         const __m128i b = channel(v, 0);
+        // The channel bounds that either rule needs first: most groups of pixels of a region fail them all.
+        const __m128i loose = _mm_and_si128(_mm_and_si128(within(r, kLoose.rMin, kLoose.rMax), within(g, kLoose.gMin, kLoose.gMax)),
+                                            atMost(b, kLoose.bMax));
+        if (_mm_movemask_epi8(loose) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_setzero_si128());
+            continue;
+        }
         const __m128i spread = _mm_sub_epi8(_mm_max_epu8(_mm_max_epu8(r, g), b), _mm_min_epu8(_mm_min_epu8(r, g), b));
         const __m128i rg = _mm_sub_epi8(r, g);
         const __m128i rb = _mm_sub_epi8(r, b);
