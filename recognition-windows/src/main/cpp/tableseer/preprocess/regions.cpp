@@ -7,6 +7,7 @@
 
 #include "cells.h"
 #include "stages.h"
+#include "tableseer/union_find.h"
 
 namespace tableseer {
 
@@ -261,29 +262,15 @@ bool isDensitySplitCandidate(const PreprocessUpdateConfig& config, const RegionR
 
 namespace {
 
-int32_t findGroup(std::vector<ActiveRunGroup>& groups, int32_t n) {
-    while (groups[static_cast<size_t>(n)].parent != n) {
-        const int32_t up = groups[static_cast<size_t>(n)].parent;
-        groups[static_cast<size_t>(n)].parent = groups[static_cast<size_t>(up)].parent;  // path halving
-        n = up;
-    }
-    return n;
-}
-
 // Joins two groups; the root keeps the earlier first cell, so that roots stand for their group's seed.
 void joinGroups(std::vector<ActiveRunGroup>& groups, int32_t a, int32_t b) {
-    a = findGroup(groups, a);
-    b = findGroup(groups, b);
-    if (a == b) return;
-    if (groups[static_cast<size_t>(b)].firstCell < groups[static_cast<size_t>(a)].firstCell) std::swap(a, b);
-    ActiveRunGroup& keep = groups[static_cast<size_t>(a)];
-    const ActiveRunGroup& gone = groups[static_cast<size_t>(b)];
-    keep.minX = std::min(keep.minX, gone.minX);
-    keep.maxX = std::max(keep.maxX, gone.maxX);
-    keep.minY = std::min(keep.minY, gone.minY);
-    keep.maxY = std::max(keep.maxY, gone.maxY);
-    keep.whiteCells += gone.whiteCells;
-    groups[static_cast<size_t>(b)].parent = a;
+    uniteKeepingFirst(groups, a, b, [](ActiveRunGroup& keep, const ActiveRunGroup& gone) {
+        keep.minX = std::min(keep.minX, gone.minX);
+        keep.maxX = std::max(keep.maxX, gone.maxX);
+        keep.minY = std::min(keep.minY, gone.minY);
+        keep.maxY = std::max(keep.maxY, gone.maxY);
+        keep.whiteCells += gone.whiteCells;
+    });
 }
 
 // Joins each run of `here` with the runs of `other` whose columns lie within `reach` of it: reach 1 for the row
@@ -337,7 +324,7 @@ void findActiveRunGroups(ActiveRegionSession& s, bool twoRowsApart, std::vector<
             }
             ActiveRunGroup g;
             g.parent = static_cast<int32_t>(groups.size());
-            g.firstCell = static_cast<int32_t>(rowStart) + x0;
+            g.first = static_cast<int32_t>(rowStart) + x0;
             g.minX = cellX[rowStart + static_cast<size_t>(x0)];
             g.maxX = cellX[rowStart + static_cast<size_t>(c) - 1];
             g.minY = y;
@@ -354,7 +341,7 @@ void findActiveRunGroups(ActiveRegionSession& s, bool twoRowsApart, std::vector<
     }
 }
 
-int32_t findRunGroup(std::vector<ActiveRunGroup>& groups, int32_t node) { return findGroup(groups, node); }
+int32_t findRunGroup(std::vector<ActiveRunGroup>& groups, int32_t node) { return findUnionRoot(groups, node); }
 
 // The groups of active cells joined with their eight neighbours and the cells two rows straight above and below,
 // in the order of their first cell, as from a flood fill seeded in cell order.
@@ -364,6 +351,8 @@ std::vector<RegionRecord> extractRawRegions(ActiveRegionSession& s, const Prepro
     const int32_t rows = s.gridRows;
     if (columns <= 0 || rows <= 0) return raw;
     bumpVisitStamp(s);
+    // Every active cell is listed by the classification: with none listed, no group can start.
+    if (s.timerActiveCells.empty()) return raw;
     findActiveRunGroups(s, true, nullptr);
     const std::vector<ActiveRunGroup>& groups = s.runGroups;
 

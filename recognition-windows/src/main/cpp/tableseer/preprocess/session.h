@@ -24,7 +24,7 @@ struct ActiveCellRun {
 // sample pixels, its white cells and a mark for the caller.
 struct ActiveRunGroup {
     int32_t parent = 0;
-    int32_t firstCell = 0;
+    int32_t first = 0;
     int32_t minX = 0;
     int32_t maxX = 0;
     int32_t minY = 0;

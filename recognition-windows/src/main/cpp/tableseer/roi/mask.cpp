@@ -4,10 +4,11 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tableseer/union_find.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
 
 namespace tableseer {
 
@@ -203,33 +204,14 @@ struct Node {
     int64_t first;  // row-major index of the component's first pixel: its place in discovery order
 };
 
-int32_t findRoot(std::vector<Node>& nodes, int32_t n) {
-    while (nodes[static_cast<size_t>(n)].parent != n) {
-        const int32_t up = nodes[static_cast<size_t>(n)].parent;
-        nodes[static_cast<size_t>(n)].parent = nodes[static_cast<size_t>(up)].parent;  // path halving
-        n = up;
-    }
-    return n;
-}
-
 void unite(std::vector<Node>& nodes, int32_t a, int32_t b) {
-    a = findRoot(nodes, a);
-    b = findRoot(nodes, b);
-    if (a == b) {
-        return;
-    }
-    // The root keeps the earlier first pixel, so that roots stand for their component's discovery.
-    if (nodes[static_cast<size_t>(b)].first < nodes[static_cast<size_t>(a)].first) {
-        std::swap(a, b);
-    }
-    Node& keep = nodes[static_cast<size_t>(a)];
-    const Node& gone = nodes[static_cast<size_t>(b)];
-    keep.component.count += gone.component.count;
-    keep.component.bounds.left = std::min(keep.component.bounds.left, gone.component.bounds.left);
-    keep.component.bounds.top = std::min(keep.component.bounds.top, gone.component.bounds.top);
-    keep.component.bounds.right = std::max(keep.component.bounds.right, gone.component.bounds.right);
-    keep.component.bounds.bottom = std::max(keep.component.bounds.bottom, gone.component.bounds.bottom);
-    nodes[static_cast<size_t>(b)].parent = a;
+    uniteKeepingFirst(nodes, a, b, [](Node& keep, const Node& gone) {
+        keep.component.count += gone.component.count;
+        keep.component.bounds.left = std::min(keep.component.bounds.left, gone.component.bounds.left);
+        keep.component.bounds.top = std::min(keep.component.bounds.top, gone.component.bounds.top);
+        keep.component.bounds.right = std::max(keep.component.bounds.right, gone.component.bounds.right);
+        keep.component.bounds.bottom = std::max(keep.component.bounds.bottom, gone.component.bounds.bottom);
+    });
 }
 
 // Working storage of the component search, kept per thread: it grows to the largest region seen and stays,
