@@ -134,20 +134,8 @@ TEST(StalePass, MatchesAPlainFloodFill) {
         config.shortStaleAfterMs = 3000;
 
         ActiveRegionSession want = s;
-        const int32_t columns = want.gridColumns, rows = want.gridRows;
-        std::vector<uint8_t> reached(want.cellTimerActive.size());
-        for (size_t seed = 0; seed < reached.size(); ++seed) {
-            if (!want.cellTimerActive[seed] || reached[seed]) continue;
-            std::vector<size_t> group = {seed};
-            reached[seed] = 1;
-            for (size_t k = 0; k < group.size(); ++k) {
-                const int32_t r = int32_t(group[k]) / columns, c = int32_t(group[k]) % columns;
-                for (int32_t nr = std::max(0, r - 1); nr <= std::min(rows - 1, r + 1); ++nr)
-                    for (int32_t nc = std::max(0, c - 1); nc <= std::min(columns - 1, c + 1); ++nc) {
-                        const size_t n = size_t(nr) * columns + nc;
-                        if (want.cellTimerActive[n] && !reached[n]) reached[n] = 1, group.push_back(n);
-                    }
-            }
+        for (const std::vector<size_t>& group :
+             plainEightNeighbourGroups(want, [&](size_t cell) { return want.cellTimerActive[cell] != 0; })) {
             bool over = false;
             for (size_t cell : group) over |= want.cellAccumulatedMs[cell] > config.staleAfterMs;
             if (!over) continue;

@@ -200,7 +200,7 @@ std::vector<RegionRecord> referenceSplit(const ActiveRegionSession& s, const Pre
     std::vector<RegionRecord> parts;
     const int32_t columns = s.gridColumns, rows = s.gridRows;
     const size_t cells = s.cellX.size();
-    std::vector<uint8_t> seed(cells), reached(cells);
+    std::vector<uint8_t> seed(cells);
     for (size_t i = 0; i < cells; ++i) {
         const PixelRect& b = parent.box;
         seed[i] = s.cellX[i] >= b.left && s.cellX[i] < b.right && s.cellY[i] >= b.top && s.cellY[i] < b.bottom &&
@@ -219,18 +219,7 @@ std::vector<RegionRecord> referenceSplit(const ActiveRegionSession& s, const Pre
         return true;
     };
     const int32_t maxParts = std::max(1, config.densityMaxParts);
-    for (size_t start = 0; start < cells; ++start) {
-        if (!seed[start] || reached[start]) continue;
-        std::vector<size_t> group = {start};
-        reached[start] = 1;
-        for (size_t k = 0; k < group.size(); ++k) {
-            const int32_t r = int32_t(group[k]) / columns, c = int32_t(group[k]) % columns;
-            for (int32_t nr = std::max(0, r - 1); nr <= std::min(rows - 1, r + 1); ++nr)
-                for (int32_t nc = std::max(0, c - 1); nc <= std::min(columns - 1, c + 1); ++nc) {
-                    const size_t n = size_t(nr) * columns + nc;
-                    if (seed[n] && !reached[n]) reached[n] = 1, group.push_back(n);
-                }
-        }
+    for (const std::vector<size_t>& group : plainEightNeighbourGroups(s, [&](size_t cell) { return seed[cell] != 0; })) {
         CellExtents whole;
         for (size_t cell : group) whole.addCell(s, cell);
         if (!accept(whole)) {
