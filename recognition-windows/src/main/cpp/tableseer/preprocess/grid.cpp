@@ -58,10 +58,13 @@ constexpr size_t kPrefixChunk = 32;
 // One row of a prefix table: the running count of the non-excluded cells (kFlagged false), or of the
 // non-excluded cells whose flag is set. Like a uniform row, it is compared first and written only where it
 // differs, chunk by chunk; a chunk with no counted cell (most of a row that has a few) is one repeated value.
-template <bool kFlagged>
+// A row without excluded cells (kNoneExcluded) counts its flags alone.
+template <bool kFlagged, bool kNoneExcluded = false>
 void settleRowPrefix(int32_t* row, size_t columns, const uint8_t* excluded, const uint8_t* flags) {
     auto countedAt = [&](size_t c) -> uint8_t {
-        if constexpr (kFlagged) {
+        if constexpr (kFlagged && kNoneExcluded) {
+            return static_cast<uint8_t>(flags[c] != 0);
+        } else if constexpr (kFlagged) {
             return static_cast<uint8_t>((excluded[c] == 0) & (flags[c] != 0));
         } else {
             return static_cast<uint8_t>(excluded[c] == 0);
@@ -238,11 +241,15 @@ void buildRowPrefixSums(ActiveRegionSession& s) {
         }
         if (anyWhite == 0) {
             settleUniformRow(whiteTable + base, columns, 0);
+        } else if (anyExcluded == 0) {
+            settleRowPrefix<true, true>(whiteTable + base, columns, excluded, white);
         } else {
             settleRowPrefix<true>(whiteTable + base, columns, excluded, white);
         }
         if (anySpecial == 0) {
             settleUniformRow(specialTable + base, columns, 0);
+        } else if (anyExcluded == 0) {
+            settleRowPrefix<true, true>(specialTable + base, columns, excluded, special);
         } else {
             settleRowPrefix<true>(specialTable + base, columns, excluded, special);
         }

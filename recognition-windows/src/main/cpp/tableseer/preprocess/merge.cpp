@@ -38,10 +38,13 @@ void mergeRegions(ActiveRegionSession& s, std::vector<RegionRecord>& candidates,
     std::vector<int32_t>& order = s.mergeOrder;
     order.resize(candidates.size());
     for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int32_t>(k);
+    const bool rowsApart = config.mergeMinIoU > 0 && config.mergeMinOverlap > 0;
     // Merges b (at j) into a (at i) when the pair may join and the union is dense.
     auto tryMerge = [&](size_t i, size_t j) {
         RegionRecord& a = candidates[static_cast<size_t>(order[i])];
         const RegionRecord& b = candidates[static_cast<size_t>(order[j])];
+        // Boxes without a common row have no overlap, vertical or other: with positive limits nothing joins them.
+        if (rowsApart && (a.box.bottom <= b.box.top || b.box.bottom <= a.box.top)) return false;
         auto sideBySide = [&] {
             return horizontalGap(a.box, b.box) <= gapLimit &&
                    verticalOverlapRatio(a.box, b.box) >= config.mergeMinOverlap;
