@@ -200,6 +200,25 @@ void layoutSampleGrid(ActiveRegionSession& s, int32_t width, int32_t height, int
         }
     }
 
+    // Lookups from a pixel coordinate to the first column or row at or beyond it, for the cell counts. All rows of
+    // one parity share their x positions.
+    s.columnAtOrRight.resize(2 * (static_cast<size_t>(width) + 1));
+    for (int32_t parity = 0; parity < 2; ++parity) {
+        const int32_t* rowX = s.cellX.data() + static_cast<size_t>(std::min(parity, rows - 1)) * columns;
+        int32_t* lookup = s.columnAtOrRight.data() + static_cast<size_t>(parity) * (static_cast<size_t>(width) + 1);
+        int32_t c = 0;
+        for (int32_t x = 0; x <= width; ++x) {
+            while (c < columns && rowX[c] < x) ++c;
+            lookup[x] = c;
+        }
+    }
+    s.rowAtOrBelow.resize(static_cast<size_t>(height) + 1);
+    int32_t r = 0;
+    for (int32_t y = 0; y <= height; ++y) {
+        while (r < rows && s.cellY[static_cast<size_t>(r) * columns] < y) ++r;
+        s.rowAtOrBelow[static_cast<size_t>(y)] = r;
+    }
+
     s.frameWidth = width;
     s.frameHeight = height;
     s.frameStride = stride;
@@ -264,45 +283,29 @@ int32_t countCellsInRect(const ActiveRegionSession& s, const std::vector<int32_t
     if (table.size() != rows * (columns + 1) || s.cellX.size() != rows * columns || s.cellY.size() != rows * columns) {
         return 0;
     }
-    // All cells of a row share one y, and y never decreases down the rows; along a row x never decreases.
-    // Each bound is found by walking from a guess to the first entry at or above the value, which is the
-    // lower bound whatever the guess; the lay-out's cell size makes the guess land on it or next to it.
-    auto walkToLowerBound = [](size_t guess, size_t n, int32_t v, auto&& valueAt) {
-        size_t k = std::min(guess, n);
-        while (k > 0 && valueAt(k - 1) >= v) --k;
-        while (k < n && valueAt(k) < v) ++k;
-        return k;
+    const size_t width = static_cast<size_t>(std::max(s.frameWidth, 0));
+    const size_t height = static_cast<size_t>(std::max(s.frameHeight, 0));
+    if (s.columnAtOrRight.size() != 2 * (width + 1) || s.rowAtOrBelow.size() != height + 1) return 0;
+    // The bounds from the lay-out's lookups: rows r0 .. r1 - 1 have their sample y in [top, bottom), and in a row
+    // of each parity columns c0 .. c1 - 1 have their sample x in [left, right).
+    auto clampedTo = [](int32_t v, size_t limit) {
+        return v <= 0 ? size_t{0} : (static_cast<size_t>(v) >= limit ? limit : static_cast<size_t>(v));
     };
-    auto guessIndex = [](int32_t v, double cell, double shift, size_t n) -> size_t {
-        const double g = (static_cast<double>(v) - shift) / cell;
-        if (!(g > 0)) return 0;
-        return g >= static_cast<double>(n) ? n : static_cast<size_t>(g);
-    };
-    const double cellWidth = std::max(static_cast<double>(s.frameWidth) / static_cast<double>(columns), 1.0);
-    const double cellHeight = std::max(static_cast<double>(s.frameHeight) / static_cast<double>(rows), 1.0);
-    const int32_t* cellY = s.cellY.data();
-    auto rowY = [&](size_t r) { return cellY[r * columns]; };
-    const size_t r0 = walkToLowerBound(guessIndex(rect.top, cellHeight, 0, rows), rows, rect.top, rowY);
-    const size_t r1 = walkToLowerBound(guessIndex(rect.bottom, cellHeight, 0, rows), rows, rect.bottom, rowY);
+    const size_t r0 = static_cast<size_t>(s.rowAtOrBelow[clampedTo(rect.top, height)]);
+    const size_t r1 = static_cast<size_t>(s.rowAtOrBelow[clampedTo(rect.bottom, height)]);
     if (r1 <= r0) return 0;
-    // Rows of one parity share their x positions in a laid-out grid: each row starts from the bounds of the
-    // row two above.
-    size_t lastC0[2] = {guessIndex(rect.left, cellWidth, 0, columns), guessIndex(rect.left, cellWidth, 0.5 * cellWidth, columns)};
-    size_t lastC1[2] = {guessIndex(rect.right, cellWidth, 0, columns),
-                        guessIndex(rect.right, cellWidth, 0.5 * cellWidth, columns)};
+    const int32_t* lookup = s.columnAtOrRight.data();
+    const size_t left = clampedTo(rect.left, width);
+    const size_t right = clampedTo(rect.right, width);
+    const size_t c0[2] = {static_cast<size_t>(lookup[left]), static_cast<size_t>(lookup[width + 1 + left])};
+    const size_t c1[2] = {static_cast<size_t>(lookup[right]), static_cast<size_t>(lookup[width + 1 + right])};
     const int32_t* entries = table.data();
     int32_t sum = 0;
     for (size_t r = r0; r < r1; ++r) {
-        const int32_t* rowX = s.cellX.data() + r * columns;
-        auto x = [rowX](size_t c) { return rowX[c]; };
         const size_t parity = r & 1;
-        const size_t c0 = walkToLowerBound(lastC0[parity], columns, rect.left, x);
-        const size_t c1 = walkToLowerBound(lastC1[parity], columns, rect.right, x);
-        lastC0[parity] = c0;
-        lastC1[parity] = c1;
-        if (c1 > c0) {
+        if (c1[parity] > c0[parity]) {
             const size_t base = r * (columns + 1);
-            sum += entries[base + c1] - entries[base + c0];
+            sum += entries[base + c1[parity]] - entries[base + c0[parity]];
         }
     }
     return sum;

@@ -47,6 +47,10 @@ struct ActiveRegionSession {
     std::vector<int32_t> cellX;
     std::vector<int32_t> cellY;
     std::vector<int64_t> cellByteOffset;
+    // The first column whose sample x is at least x, for x = 0 .. frameWidth: even rows at x, odd rows at
+    // frameWidth + 1 + x; and the first row whose sample y is at least y, for y = 0 .. frameHeight.
+    std::vector<int32_t> columnAtOrRight;
+    std::vector<int32_t> rowAtOrBelow;
     std::vector<uint8_t> cellC0;
     std::vector<uint8_t> cellC1;
     std::vector<uint8_t> cellC2;
