@@ -84,22 +84,31 @@ public:
         if (columns <= 0 || rows <= 0) return;
         bumpVisitStamp(s_);
         stamp_ = s_.visitStamp;
-        // Seeds in cell order, only among the cells whose sample pixel lies in the parent's box: all cells of a
-        // row share one y, and along a row x never decreases.
+        // Only the cells whose sample pixel lies in the parent's box can be seeds: all cells of a row share one y,
+        // and along a row x never decreases. Their window test is taken once per cell, before the search, for the
+        // white active ones (the seed test reads it only for those).
         const PixelRect& box = parent_.box;
-        for (int32_t row = 0; row < rows; ++row) {
-            const int32_t y = s_.cellY[static_cast<size_t>(row) * static_cast<size_t>(columns)];
-            if (y < box.top || y >= box.bottom) continue;
-            const int32_t* rowX = s_.cellX.data() + static_cast<size_t>(row) * static_cast<size_t>(columns);
-            const int32_t first = static_cast<int32_t>(std::lower_bound(rowX, rowX + columns, box.left) - rowX);
-            const int32_t last = static_cast<int32_t>(std::lower_bound(rowX, rowX + columns, box.right) - rowX);
-            const int32_t rowStart = row * columns;
-            for (int32_t column = first; column < last; ++column) {
-                const int32_t cell = rowStart + column;
-                if (white_[cell] == 0 || active_[cell] == 0) continue;  // the cheap part of the seed test
-                if (growFrom(cell)) return;
+        s_.denseCells.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+        dense_ = s_.denseCells.data();
+        auto forEachBoxCell = [&](auto&& visit) {
+            for (int32_t row = 0; row < rows; ++row) {
+                const int32_t y = cellY_[static_cast<size_t>(row) * static_cast<size_t>(columns)];
+                if (y < box.top || y >= box.bottom) continue;
+                const int32_t* rowX = cellX_ + static_cast<size_t>(row) * static_cast<size_t>(columns);
+                const int32_t first = static_cast<int32_t>(std::lower_bound(rowX, rowX + columns, box.left) - rowX);
+                const int32_t last = static_cast<int32_t>(std::lower_bound(rowX, rowX + columns, box.right) - rowX);
+                for (int32_t column = first; column < last; ++column) {
+                    const int32_t cell = row * columns + column;
+                    if (white_[cell] == 0 || active_[cell] == 0) continue;
+                    if (visit(cell, row, column)) return;
+                }
             }
-        }
+        };
+        forEachBoxCell([&](int32_t cell, int32_t row, int32_t column) {
+            dense_[cell] = isDenseCell(row, column) ? 1 : 0;
+            return false;
+        });
+        forEachBoxCell([&](int32_t cell, int32_t, int32_t) { return growFrom(cell); });
     }
 
 private:
@@ -144,7 +153,7 @@ private:
         const int32_t y = cellY_[cell];
         const PixelRect& box = parent_.box;
         if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) return false;
-        return isDenseCell(cell / s_.gridColumns, cell % s_.gridColumns);
+        return dense_[cell] != 0;
     }
 
     bool isDenseCell(int32_t row, int32_t column) const {
@@ -225,6 +234,7 @@ private:
     const int32_t* marks_;
     const int32_t* cellX_;
     const int32_t* cellY_;
+    uint8_t* dense_ = nullptr;  // the window test of the white active cells in the box
     int32_t stamp_ = 0;
     int32_t parts_ = 0;
 };

@@ -64,6 +64,7 @@ void resetSession(ActiveRegionSession& s) {
     std::vector<int32_t>().swap(s.mergeOrder);
     std::vector<int32_t>().swap(s.bandRowCounts);
     std::vector<int32_t>().swap(s.bandRowExtents);
+    std::vector<uint8_t>().swap(s.denseCells);
     std::vector<ActiveCellRun>().swap(s.runsTwoAbove);
     std::vector<ActiveCellRun>().swap(s.runsAbove);
     std::vector<ActiveCellRun>().swap(s.runsHere);

@@ -72,6 +72,7 @@ struct ActiveRegionSession {
     std::vector<int32_t> mergeOrder;
     std::vector<int32_t> bandRowCounts;
     std::vector<int32_t> bandRowExtents;
+    std::vector<uint8_t> denseCells;
     std::vector<ActiveCellRun> runsTwoAbove;
     std::vector<ActiveCellRun> runsAbove;
     std::vector<ActiveCellRun> runsHere;
