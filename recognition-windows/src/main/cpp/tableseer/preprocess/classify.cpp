@@ -294,7 +294,7 @@ void markStaleCells(ActiveRegionSession& s, const PreprocessUpdateConfig& config
     bumpVisitStamp(s);
     if (columns <= 0 || rows <= 0) return;
     std::vector<ActiveCellRun>& runs = s.activeRuns;
-    findActiveRunGroups(s, false, &runs);
+    findActiveRunGroups(s, s.cellTimerActive.data(), false, &runs);
     std::vector<ActiveRunGroup>& groups = s.runGroups;
     double* accumulatedMs = s.cellAccumulatedMs.data();
     const double staleAfterMs = config.staleAfterMs;

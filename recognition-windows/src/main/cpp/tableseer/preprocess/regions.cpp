@@ -75,87 +75,66 @@ public:
                  std::vector<RegionRecord>& candidates)
         : s_(s), config_(config), parent_(parent), candidates_(candidates),
           maxParts_(std::max(1, config.densityMaxParts)), window_(s, config), white_(s.cellWhite.data()),
-          active_(s.cellTimerActive.data()), marks_(s.cellVisitMark.data()), cellX_(s.cellX.data()),
-          cellY_(s.cellY.data()) {}
+          active_(s.cellTimerActive.data()), cellX_(s.cellX.data()), cellY_(s.cellY.data()) {}
 
     void run() {
         const int32_t columns = s_.gridColumns;
         const int32_t rows = s_.gridRows;
         if (columns <= 0 || rows <= 0) return;
         bumpVisitStamp(s_);
-        stamp_ = s_.visitStamp;
-        // Only the cells whose sample pixel lies in the parent's box can be seeds: all cells of a row share one y,
-        // and along a row x never decreases. Their window test is taken once per cell, before the search, for the
-        // white active ones (the seed test reads it only for those).
+        // The seeds: white active cells whose sample pixel lies in the parent's box and whose window is dense.
+        // Only the cells of the box's rows and columns are tested: all cells of a row share one y, and along a row
+        // x never decreases.
         const PixelRect& box = parent_.box;
-        s_.denseCells.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
-        dense_ = s_.denseCells.data();
-        auto forEachBoxCell = [&](auto&& visit) {
-            for (int32_t row = 0; row < rows; ++row) {
-                const int32_t y = cellY_[static_cast<size_t>(row) * static_cast<size_t>(columns)];
-                if (y < box.top || y >= box.bottom) continue;
-                const int32_t* rowX = cellX_ + static_cast<size_t>(row) * static_cast<size_t>(columns);
-                const int32_t first = static_cast<int32_t>(std::lower_bound(rowX, rowX + columns, box.left) - rowX);
-                const int32_t last = static_cast<int32_t>(std::lower_bound(rowX, rowX + columns, box.right) - rowX);
-                for (int32_t column = first; column < last; ++column) {
-                    const int32_t cell = row * columns + column;
-                    if (white_[cell] == 0 || active_[cell] == 0) continue;
-                    if (visit(cell, row, column)) return;
-                }
+        std::vector<uint8_t>& seeds = s_.denseCells;
+        seeds.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+        for (int32_t row = 0; row < rows; ++row) {
+            const int32_t y = cellY_[static_cast<size_t>(row) * static_cast<size_t>(columns)];
+            if (y < box.top || y >= box.bottom) continue;
+            const int32_t* rowX = cellX_ + static_cast<size_t>(row) * static_cast<size_t>(columns);
+            const int32_t first = static_cast<int32_t>(std::lower_bound(rowX, rowX + columns, box.left) - rowX);
+            const int32_t last = static_cast<int32_t>(std::lower_bound(rowX, rowX + columns, box.right) - rowX);
+            for (int32_t column = first; column < last; ++column) {
+                const size_t cell = static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
+                if (white_[cell] == 0 || active_[cell] == 0) continue;
+                seeds[cell] = isDenseCell(row, column) ? 1 : 0;
             }
-        };
-        forEachBoxCell([&](int32_t cell, int32_t row, int32_t column) {
-            dense_[cell] = isDenseCell(row, column) ? 1 : 0;
-            return false;
-        });
-        forEachBoxCell([&](int32_t cell, int32_t, int32_t) { return growFrom(cell); });
+        }
+        // The groups of seeds with their eight neighbours, run by run, in the order of their first cell (as a
+        // search seeded in cell order meets them); then each group's runs listed together, in row order.
+        std::vector<ActiveCellRun>& runs = s_.activeRuns;
+        findActiveRunGroups(s_, seeds.data(), false, &runs);
+        std::vector<ActiveRunGroup>& groups = s_.runGroups;
+        std::vector<int32_t>& start = s_.groupRunStart;
+        std::vector<int32_t>& listed = s_.groupRuns;
+        start.assign(groups.size() + 1, 0);
+        for (ActiveCellRun& run : runs) {
+            run.node = findRunGroup(groups, run.node);
+            ++start[static_cast<size_t>(run.node) + 1];
+        }
+        for (size_t k = 0; k < groups.size(); ++k) start[k + 1] += start[k];
+        listed.resize(runs.size());
+        {
+            std::vector<int32_t>& fill = s_.bandRowCounts;  // the next free place of each group, for the moment
+            fill.assign(start.begin(), start.end() - 1);
+            for (size_t i = 0; i < runs.size(); ++i) {
+                listed[static_cast<size_t>(fill[static_cast<size_t>(runs[i].node)]++)] = static_cast<int32_t>(i);
+            }
+        }
+        for (size_t k = 0; k < groups.size(); ++k) {
+            const ActiveRunGroup& g = groups[k];
+            if (g.parent != static_cast<int32_t>(k)) continue;
+            CellExtents extents;
+            extents.add(g.minX, g.minY);
+            extents.add(g.maxX, g.maxY);
+            if (!acceptPart(cellExtentBox(s_, extents))) {
+                splitIntoBands(listed.data() + start[k], listed.data() + start[k + 1]);
+            }
+            if (parts_ >= maxParts_) return;
+        }
     }
 
 private:
-    // The group of seeds reached from `seed`, when it is one, accepted whole or split into bands; true once
-    // the split has all the parts it may have.
-    bool growFrom(int32_t seed) {
-        if (!isSeed(seed)) return false;
-        // The queue ends up holding the whole group in the order it was reached.
-        std::vector<int32_t>& queue = s_.searchQueue;
-        queue.clear();
-        s_.cellVisitMark[seed] = stamp_;
-        queue.push_back(seed);
-        CellExtents extents;
-        const int32_t columns = s_.gridColumns;
-        const int32_t rows = s_.gridRows;
-        // Neighbours of cells away from the border a fixed step away, in the order of forEachAdjacentCell.
-        const int32_t steps[8] = {-columns - 1, -columns, -columns + 1, -1, 1, columns - 1, columns, columns + 1};
-        auto reach = [&](int32_t neighbour) {
-            if (!isSeed(neighbour)) return;
-            s_.cellVisitMark[neighbour] = stamp_;
-            queue.push_back(neighbour);
-        };
-        for (size_t head = 0; head < queue.size(); ++head) {
-            const int32_t cell = queue[head];
-            extents.add(cellX_[cell], cellY_[cell]);
-            const int32_t r = cell / columns;
-            const int32_t c = cell % columns;
-            if (r >= 1 && r + 1 < rows && c >= 1 && c + 1 < columns) {
-                for (const int32_t step : steps) reach(cell + step);
-                continue;
-            }
-            forEachAdjacentCell(s_, cell, reach);
-        }
-        if (!acceptPart(cellExtentBox(s_, extents))) splitIntoBands();
-        return parts_ >= maxParts_;
-    }
-
-    // The byte flags first: in a sparse parent most cells fail on them.
-    bool isSeed(int32_t cell) const {
-        if (white_[cell] == 0 || active_[cell] == 0 || marks_[cell] == stamp_) return false;
-        const int32_t x = cellX_[cell];
-        const int32_t y = cellY_[cell];
-        const PixelRect& box = parent_.box;
-        if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) return false;
-        return dense_[cell] != 0;
-    }
-
     bool isDenseCell(int32_t row, int32_t column) const {
         return window_.fromTables() ? window_.dense(row, column) : isDenseWindow(s_, config_, row, column);
     }
@@ -192,7 +171,8 @@ private:
         return acceptPart(cellExtentBox(s_, extents));
     }
 
-    void splitIntoBands() {
+    // The bands of a group from its runs (indices into the session's run list).
+    void splitIntoBands(const int32_t* firstRun, const int32_t* endRun) {
         std::vector<int32_t>& rowCounts = s_.bandRowCounts;
         rowCounts.assign(static_cast<size_t>(s_.gridRows), 0);
         std::vector<int32_t>& rowExtents = s_.bandRowExtents;
@@ -204,14 +184,15 @@ private:
             rowExtents[4 * row + 2] = none.minY;
             rowExtents[4 * row + 3] = none.maxY;
         }
-        for (const int32_t cell : s_.searchQueue) {
-            const size_t row = static_cast<size_t>(cell / s_.gridColumns);
-            ++rowCounts[row];
+        for (const int32_t* i = firstRun; i != endRun; ++i) {
+            const ActiveCellRun& run = s_.activeRuns[static_cast<size_t>(*i)];
+            const size_t row = static_cast<size_t>(run.row);
+            const size_t rowStart = row * static_cast<size_t>(s_.gridColumns);
+            rowCounts[row] += run.x1 - run.x0;
             int32_t* e = rowExtents.data() + 4 * row;
-            const int32_t x = s_.cellX[static_cast<size_t>(cell)];
-            const int32_t y = s_.cellY[static_cast<size_t>(cell)];
-            e[0] = std::min(e[0], x);
-            e[1] = std::max(e[1], x);
+            const int32_t y = cellY_[rowStart];
+            e[0] = std::min(e[0], cellX_[rowStart + static_cast<size_t>(run.x0)]);
+            e[1] = std::max(e[1], cellX_[rowStart + static_cast<size_t>(run.x1) - 1]);
             e[2] = std::min(e[2], y);
             e[3] = std::max(e[3], y);
         }
@@ -227,15 +208,12 @@ private:
     std::vector<RegionRecord>& candidates_;
     const int32_t maxParts_;
     const DensityWindow window_;
-    // The per-cell arrays the seed test reads, as plain pointers: the searches' stores would otherwise make the
-    // compiler reload them through the session for every cell.
+    // The per-cell arrays the seed test reads, as plain pointers: the stores of the split would otherwise make
+    // the compiler reload them through the session for every cell.
     const uint8_t* white_;
     const uint8_t* active_;
-    const int32_t* marks_;
     const int32_t* cellX_;
     const int32_t* cellY_;
-    uint8_t* dense_ = nullptr;  // the window test of the white active cells in the box
-    int32_t stamp_ = 0;
     int32_t parts_ = 0;
 };
 
@@ -299,10 +277,10 @@ void joinTouchingRuns(std::vector<ActiveRunGroup>& groups, const std::vector<Act
 
 }  // namespace
 
-void findActiveRunGroups(ActiveRegionSession& s, bool twoRowsApart, std::vector<ActiveCellRun>* allRuns) {
+void findActiveRunGroups(ActiveRegionSession& s, const uint8_t* active, bool twoRowsApart,
+                         std::vector<ActiveCellRun>* allRuns) {
     const int32_t columns = s.gridColumns;
     const int32_t rows = s.gridRows;
-    const uint8_t* active = s.cellTimerActive.data();
     const uint8_t* white = s.cellWhite.data();
     const int32_t* cellX = s.cellX.data();
     const int32_t* cellY = s.cellY.data();
@@ -363,7 +341,7 @@ std::vector<RegionRecord> extractRawRegions(ActiveRegionSession& s, const Prepro
     bumpVisitStamp(s);
     // Every active cell is listed by the classification: with none listed, no group can start.
     if (s.timerActiveCells.empty()) return raw;
-    findActiveRunGroups(s, true, nullptr);
+    findActiveRunGroups(s, s.cellTimerActive.data(), true, nullptr);
     const std::vector<ActiveRunGroup>& groups = s.runGroups;
 
     // Groups are made in cell order of their first cell, and a root keeps its group's first cell: the roots in

@@ -70,6 +70,8 @@ void resetSession(ActiveRegionSession& s) {
     std::vector<ActiveCellRun>().swap(s.runsHere);
     std::vector<ActiveRunGroup>().swap(s.runGroups);
     std::vector<ActiveCellRun>().swap(s.activeRuns);
+    std::vector<int32_t>().swap(s.groupRunStart);
+    std::vector<int32_t>().swap(s.groupRuns);
     s.lastSpecialEnabled = true;
     s.lastMinSpecialCells = 1;
     s.lastFilterSpecialAreas = true;

@@ -78,6 +78,8 @@ struct ActiveRegionSession {
     std::vector<ActiveCellRun> runsHere;
     std::vector<ActiveRunGroup> runGroups;
     std::vector<ActiveCellRun> activeRuns;
+    std::vector<int32_t> groupRunStart;
+    std::vector<int32_t> groupRuns;
     std::vector<PixelRect> exclusionRects;
     std::vector<ActiveRegionTrack> tracks;
     bool lastSpecialEnabled = true;
