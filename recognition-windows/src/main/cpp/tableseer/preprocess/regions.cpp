@@ -257,6 +257,7 @@ void joinGroups(std::vector<ActiveRunGroup>& groups, int32_t a, int32_t b) {
         keep.maxX = std::max(keep.maxX, gone.maxX);
         keep.minY = std::min(keep.minY, gone.minY);
         keep.maxY = std::max(keep.maxY, gone.maxY);
+        keep.cells += gone.cells;
         keep.whiteCells += gone.whiteCells;
     });
 }
@@ -317,6 +318,7 @@ void findActiveRunGroups(ActiveRegionSession& s, const uint8_t* active, bool two
             g.maxX = cellX[rowStart + static_cast<size_t>(c) - 1];
             g.minY = y;
             g.maxY = y;
+            g.cells = c - x0;
             g.whiteCells = whiteCells;
             groups.push_back(g);
             here.push_back(ActiveCellRun{x0, c, g.parent, r});

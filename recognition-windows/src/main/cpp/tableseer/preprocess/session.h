@@ -21,7 +21,7 @@ struct ActiveCellRun {
 };
 
 // A group of runs: its parent node, its first cell (the lowest index, which orders the groups), the extents of its
-// sample pixels, its white cells and a mark for the caller.
+// sample pixels, its cells and white cells, and a mark for the caller.
 struct ActiveRunGroup {
     int32_t parent = 0;
     int32_t first = 0;
@@ -29,6 +29,7 @@ struct ActiveRunGroup {
     int32_t maxX = 0;
     int32_t minY = 0;
     int32_t maxY = 0;
+    int32_t cells = 0;
     int32_t whiteCells = 0;
     bool flagged = false;  // set by the caller on a root
 };
