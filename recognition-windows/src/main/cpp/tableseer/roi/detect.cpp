@@ -1,5 +1,6 @@
 #include "detect.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "tableseer/failure_points.h"
@@ -55,18 +56,23 @@ std::vector<RoiMatch> detectDragonRois(const int32_t* pixels, int width, int hei
     const double t1 = monotonicNowMs();
     std::vector<RoiMatch>& matches = scratch.matches;
     matches.clear();
+    // The integral image belongs to the mask stage: the time spent filling it moves there.
+    double integralMs = 0;
     for (const MaskComponent& c : scratch.candidates) {
         const int h = c.bounds.bottom - c.bounds.top;
         const std::vector<const GlyphTemplate*> templates = selectTemplatesForHeight(h);
         const PixelRect area = searchArea(mask, c, templates);
         if (area.right > area.left && area.bottom > area.top) {
+            const double fillStart = monotonicNowMs();
             fillIntegralWithin(mask, area);
+            integralMs += monotonicNowMs() - fillStart;
         }
         searchCandidate(mask, c, templates, matches, s.windowsEvaluated);
     }
     std::vector<RoiMatch> kept = suppressOverlaps(matches);
     s.matchesKept += static_cast<int32_t>(kept.size());
-    s.matchStageMs += monotonicNowMs() - t1;
+    s.matchStageMs += std::max(0.0, monotonicNowMs() - t1 - integralMs);
+    s.maskStageMs += integralMs;
     return kept;
 }
 
