@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "cells.h"
+#include "regions.h"
 #include "stages.h"
 
 namespace tableseer {
@@ -47,17 +48,15 @@ bool specialOf(CellPixel p, const PreprocessUpdateConfig& config) {
     }
 }
 
-// The sample bytes of n cells into b0, b1, b2; an excluded cell keeps the bytes of its last sampled update (its
-// pixel is read but not used, which keeps the loop free of branches). A function of its own, so that the loop
-// keeps its few pointers in registers.
-void gatherBlock(const uint8_t* pixels, const int64_t* offsets, const uint8_t* excluded, const uint8_t* c0,
-                 const uint8_t* c1, const uint8_t* c2, size_t n, uint8_t* b0, uint8_t* b1, uint8_t* b2) {
+// The sample bytes of n cells into b0, b1, b2. Kept out of line, so that the loop holds its few pointers in
+// registers; it reads every cell's pixel, and the caller puts back the stored bytes of excluded cells.
+[[gnu::noinline]] void gatherBlock(const uint8_t* pixels, const int64_t* offsets, size_t n, uint8_t* b0, uint8_t* b1,
+                                   uint8_t* b2) {
     for (size_t k = 0; k < n; ++k) {
         const CellPixel p = readPixelAt(pixels, offsets[k]);
-        const bool keep = excluded[k] != 0;
-        b0[k] = keep ? c0[k] : p.b0;
-        b1[k] = keep ? c1[k] : p.b1;
-        b2[k] = keep ? c2[k] : p.b2;
+        b0[k] = p.b0;
+        b1[k] = p.b1;
+        b2[k] = p.b2;
     }
 }
 
@@ -86,8 +85,9 @@ bool classifyPass(ActiveRegionSession& s, const uint8_t* pixels, double elapsed,
     double* accumulatedMs = s.cellAccumulatedMs.data();
     double* holdLeftMs = s.cellHoldMs.data();
     const double staleAfterMs = config.staleAfterMs;
-    // The flags and timers of one cell from its colour tests.
-    auto classifyCell = [&](size_t i, bool white, bool lightGrey, bool special) {
+    // The flags and timers of one cell from its colour tests; true when the cell is active after them (the
+    // caller lists it).
+    auto classifyCell = [&](size_t i, bool white, bool lightGrey, bool special) -> bool {
         if (excludedFlags[i] != 0) {
             whiteFlags[i] = 0;
             greyFlags[i] = 0;
@@ -96,7 +96,7 @@ bool classifyPass(ActiveRegionSession& s, const uint8_t* pixels, double elapsed,
             staleFlags[i] = 0;
             accumulatedMs[i] = 0;
             holdLeftMs[i] = 0;
-            return;
+            return false;
         }
         specialFlags[i] = special ? 1 : 0;
 
@@ -107,7 +107,7 @@ bool classifyPass(ActiveRegionSession& s, const uint8_t* pixels, double elapsed,
             // Most cells of most frames take this path; it touches neither timer array.
             if (wasWhite) whiteFlags[i] = 0;
             greyFlags[i] = lightGrey ? 1 : 0;
-            return;
+            return false;
         }
         double accumulated = accumulatedMs[i];
         double hold = holdLeftMs[i];
@@ -132,10 +132,8 @@ bool classifyPass(ActiveRegionSession& s, const uint8_t* pixels, double elapsed,
         whiteFlags[i] = white ? 1 : 0;
         greyFlags[i] = lightGrey ? 1 : 0;
         activeFlags[i] = active ? 1 : 0;
-        if (active) {
-            s.timerActiveCells.push_back(static_cast<int32_t>(i));
-            if (accumulated > staleAfterMs) staleCheckNeeded = true;
-        }
+        if (active && accumulated > staleAfterMs) staleCheckNeeded = true;
+        return active;
     };
 
     if (kMode == SpecialMode::Rules || !config.whiteRules.empty()) {
@@ -156,7 +154,9 @@ bool classifyPass(ActiveRegionSession& s, const uint8_t* pixels, double elapsed,
             }
             const CellPixel p{c0[i], c1[i], c2[i]};
             const bool white = isWhitePixel(p, config);
-            classifyCell(i, white, white || isLightGreyTone(p), specialOf<kMode>(p, config));
+            if (classifyCell(i, white, white || isLightGreyTone(p), specialOf<kMode>(p, config))) {
+                s.timerActiveCells.push_back(static_cast<int32_t>(i));
+            }
         }
         return staleCheckNeeded;
     }
@@ -175,7 +175,18 @@ bool classifyPass(ActiveRegionSession& s, const uint8_t* pixels, double elapsed,
     uint8_t busy[kClassifyBlock];
     for (size_t start = 0; start < cells; start += kClassifyBlock) {
         const size_t n = std::min(kClassifyBlock, cells - start);
-        gatherBlock(pixels, offsets + start, excludedFlags + start, c0 + start, c1 + start, c2 + start, n, b0, b1, b2);
+        gatherBlock(pixels, offsets + start, n, b0, b1, b2);
+        // An excluded cell keeps the bytes of its last sampled update.
+        uint8_t anyExcluded = 0;
+        for (size_t k = 0; k < n; ++k) anyExcluded |= excludedFlags[start + k];
+        if (anyExcluded != 0) {
+            for (size_t k = 0; k < n; ++k) {
+                if (excludedFlags[start + k] == 0) continue;
+                b0[k] = c0[start + k];
+                b1[k] = c1[start + k];
+                b2[k] = c2[start + k];
+            }
+        }
         uint8_t bytesChanged = 0;
         uint8_t anyBusy = 0;
         uint8_t flagsChanged = 0;
@@ -208,16 +219,34 @@ bool classifyPass(ActiveRegionSession& s, const uint8_t* pixels, double elapsed,
             }
             continue;
         }
+        // The block's active cells are listed together, in cell order.
+        int32_t activeCells[kClassifyBlock];
+        size_t activeCount = 0;
         for (size_t k = 0; k < n; ++k) {
             const size_t i = start + k;
             if (busy[k] != 0) {
-                classifyCell(i, white[k] != 0, grey[k] != 0, special[k] != 0);
+                activeCells[activeCount] = static_cast<int32_t>(i);
+                if (white[k] != 0 && whiteFlags[i] != 0 && excludedFlags[i] == 0) {
+                    // White and staying white (most busy cells): no hold, and active unless stale.
+                    specialFlags[i] = special[k];
+                    const bool active = staleFlags[i] == 0;
+                    const double accumulated = active ? accumulatedMs[i] + elapsed : 0.0;
+                    accumulatedMs[i] = accumulated;
+                    holdLeftMs[i] = 0;
+                    greyFlags[i] = grey[k];
+                    activeFlags[i] = active ? 1 : 0;
+                    if (active && accumulated > staleAfterMs) staleCheckNeeded = true;
+                    activeCount += active ? 1 : 0;
+                    continue;
+                }
+                activeCount += classifyCell(i, white[k] != 0, grey[k] != 0, special[k] != 0) ? 1 : 0;
             } else {
                 whiteFlags[i] = 0;
                 greyFlags[i] = grey[k];
                 specialFlags[i] = special[k];
             }
         }
+        s.timerActiveCells.insert(s.timerActiveCells.end(), activeCells, activeCells + activeCount);
     }
     return staleCheckNeeded;
 }
@@ -256,37 +285,40 @@ void classifyCells(ActiveRegionSession& s, const uint8_t* pixels, int32_t width,
     }
 }
 
+// The groups of active cells (eight neighbours) are found run by run; a group with a cell past the stale limit
+// has its long-running cells made stale. Groups share no cells, so the order in which they are settled does not
+// matter.
 void markStaleCells(ActiveRegionSession& s, const PreprocessUpdateConfig& config) {
     const int32_t columns = s.gridColumns;
     const int32_t rows = s.gridRows;
-    const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
     bumpVisitStamp(s);
-    const int32_t stamp = s.visitStamp;
-    s.searchQueue.clear();
-    for (size_t seed = 0; seed < cells; ++seed) {
-        if (s.cellTimerActive[seed] == 0 || s.cellVisitMark[seed] == stamp) continue;
-        s.searchQueue.clear();
-        s.componentCells.clear();
-        s.cellVisitMark[seed] = stamp;
-        s.searchQueue.push_back(static_cast<int32_t>(seed));
-        bool overStale = false;
-        for (size_t head = 0; head < s.searchQueue.size(); ++head) {
-            const int32_t cell = s.searchQueue[head];
-            s.componentCells.push_back(cell);
-            if (s.cellAccumulatedMs[cell] > config.staleAfterMs) overStale = true;
-            forEachAdjacentCell(s, cell, [&](int32_t neighbour) {
-                if (s.cellTimerActive[neighbour] == 0 || s.cellVisitMark[neighbour] == stamp) return;
-                s.cellVisitMark[neighbour] = stamp;
-                s.searchQueue.push_back(neighbour);
-            });
-        }
-        if (!overStale) continue;
-        for (const int32_t cell : s.componentCells) {
-            const double accumulated = s.cellAccumulatedMs[cell];
-            if (accumulated > config.shortStaleAfterMs || accumulated > config.staleAfterMs) {
+    if (columns <= 0 || rows <= 0) return;
+    std::vector<ActiveCellRun>& runs = s.activeRuns;
+    findActiveRunGroups(s, s.cellTimerActive.data(), false, &runs);
+    std::vector<ActiveRunGroup>& groups = s.runGroups;
+    double* accumulatedMs = s.cellAccumulatedMs.data();
+    const double staleAfterMs = config.staleAfterMs;
+    const double shortStaleAfterMs = config.shortStaleAfterMs;
+    bool anyOver = false;
+    for (const ActiveCellRun& run : runs) {
+        const double* accumulated = accumulatedMs + static_cast<size_t>(run.row) * static_cast<size_t>(columns);
+        bool over = false;
+        for (int32_t c = run.x0; c < run.x1; ++c) over |= accumulated[c] > staleAfterMs;
+        if (!over) continue;
+        groups[static_cast<size_t>(findRunGroup(groups, run.node))].flagged = true;
+        anyOver = true;
+    }
+    if (!anyOver) return;
+    for (const ActiveCellRun& run : runs) {
+        if (!groups[static_cast<size_t>(findRunGroup(groups, run.node))].flagged) continue;
+        const size_t rowStart = static_cast<size_t>(run.row) * static_cast<size_t>(columns);
+        for (int32_t c = run.x0; c < run.x1; ++c) {
+            const size_t cell = rowStart + static_cast<size_t>(c);
+            const double accumulated = accumulatedMs[cell];
+            if (accumulated > shortStaleAfterMs || accumulated > staleAfterMs) {
                 s.cellStale[cell] = 1;
                 s.cellTimerActive[cell] = 0;
-                s.cellAccumulatedMs[cell] = 0;
+                accumulatedMs[cell] = 0;
                 s.cellHoldMs[cell] = 0;
             }
         }

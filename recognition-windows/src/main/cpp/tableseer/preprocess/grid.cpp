@@ -42,11 +42,14 @@ void zeroFill(size_t n, Arrays&... arrays) {
 // One row of a prefix table in which every cell counts (step 1) or none does (step 0): entry c is c × step.
 // Compared first and written only when it differs: in a steady frame the row already holds these values, and
 // a cache line that is only read need not be written back.
+// The step (0 or 1) is applied as a mask, c & -step, which keeps the loops in plain vector steps.
 void settleUniformRow(int32_t* row, size_t columns, int32_t step) {
+    const int32_t mask = -step;
+    const int32_t n = static_cast<int32_t>(columns);
     int32_t differs = 0;
-    for (size_t c = 0; c <= columns; ++c) differs |= row[c] ^ (static_cast<int32_t>(c) * step);
+    for (int32_t c = 0; c <= n; ++c) differs |= row[c] ^ (c & mask);
     if (differs == 0) return;
-    for (size_t c = 0; c <= columns; ++c) row[c] = static_cast<int32_t>(c) * step;
+    for (int32_t c = 0; c <= n; ++c) row[c] = c & mask;
 }
 
 // Entries per chunk of a row with counted cells: a chunk without one is compared against a single value.
@@ -55,10 +58,13 @@ constexpr size_t kPrefixChunk = 32;
 // One row of a prefix table: the running count of the non-excluded cells (kFlagged false), or of the
 // non-excluded cells whose flag is set. Like a uniform row, it is compared first and written only where it
 // differs, chunk by chunk; a chunk with no counted cell (most of a row that has a few) is one repeated value.
-template <bool kFlagged>
+// A row without excluded cells (kNoneExcluded) counts its flags alone.
+template <bool kFlagged, bool kNoneExcluded = false>
 void settleRowPrefix(int32_t* row, size_t columns, const uint8_t* excluded, const uint8_t* flags) {
     auto countedAt = [&](size_t c) -> uint8_t {
-        if constexpr (kFlagged) {
+        if constexpr (kFlagged && kNoneExcluded) {
+            return static_cast<uint8_t>(flags[c] != 0);
+        } else if constexpr (kFlagged) {
             return static_cast<uint8_t>((excluded[c] == 0) & (flags[c] != 0));
         } else {
             return static_cast<uint8_t>(excluded[c] == 0);
@@ -194,6 +200,25 @@ void layoutSampleGrid(ActiveRegionSession& s, int32_t width, int32_t height, int
         }
     }
 
+    // Lookups from a pixel coordinate to the first column or row at or beyond it, for the cell counts. All rows of
+    // one parity share their x positions.
+    s.columnAtOrRight.resize(2 * (static_cast<size_t>(width) + 1));
+    for (int32_t parity = 0; parity < 2; ++parity) {
+        const int32_t* rowX = s.cellX.data() + static_cast<size_t>(std::min(parity, rows - 1)) * columns;
+        int32_t* lookup = s.columnAtOrRight.data() + static_cast<size_t>(parity) * (static_cast<size_t>(width) + 1);
+        int32_t c = 0;
+        for (int32_t x = 0; x <= width; ++x) {
+            while (c < columns && rowX[c] < x) ++c;
+            lookup[x] = c;
+        }
+    }
+    s.rowAtOrBelow.resize(static_cast<size_t>(height) + 1);
+    int32_t r = 0;
+    for (int32_t y = 0; y <= height; ++y) {
+        while (r < rows && s.cellY[static_cast<size_t>(r) * columns] < y) ++r;
+        s.rowAtOrBelow[static_cast<size_t>(y)] = r;
+    }
+
     s.frameWidth = width;
     s.frameHeight = height;
     s.frameStride = stride;
@@ -235,11 +260,15 @@ void buildRowPrefixSums(ActiveRegionSession& s) {
         }
         if (anyWhite == 0) {
             settleUniformRow(whiteTable + base, columns, 0);
+        } else if (anyExcluded == 0) {
+            settleRowPrefix<true, true>(whiteTable + base, columns, excluded, white);
         } else {
             settleRowPrefix<true>(whiteTable + base, columns, excluded, white);
         }
         if (anySpecial == 0) {
             settleUniformRow(specialTable + base, columns, 0);
+        } else if (anyExcluded == 0) {
+            settleRowPrefix<true, true>(specialTable + base, columns, excluded, special);
         } else {
             settleRowPrefix<true>(specialTable + base, columns, excluded, special);
         }
@@ -254,31 +283,29 @@ int32_t countCellsInRect(const ActiveRegionSession& s, const std::vector<int32_t
     if (table.size() != rows * (columns + 1) || s.cellX.size() != rows * columns || s.cellY.size() != rows * columns) {
         return 0;
     }
-    // All cells of a row share one y, and y never decreases down the rows.
-    auto firstRowAtOrBelow = [&](int32_t y) {
-        size_t lo = 0;
-        size_t hi = rows;
-        while (lo < hi) {
-            const size_t mid = lo + (hi - lo) / 2;
-            if (s.cellY[mid * columns] < y) {
-                lo = mid + 1;
-            } else {
-                hi = mid;
-            }
-        }
-        return lo;
+    const size_t width = static_cast<size_t>(std::max(s.frameWidth, 0));
+    const size_t height = static_cast<size_t>(std::max(s.frameHeight, 0));
+    if (s.columnAtOrRight.size() != 2 * (width + 1) || s.rowAtOrBelow.size() != height + 1) return 0;
+    // The bounds from the lay-out's lookups: rows r0 .. r1 - 1 have their sample y in [top, bottom), and in a row
+    // of each parity columns c0 .. c1 - 1 have their sample x in [left, right).
+    auto clampedTo = [](int32_t v, size_t limit) {
+        return v <= 0 ? size_t{0} : (static_cast<size_t>(v) >= limit ? limit : static_cast<size_t>(v));
     };
-    const size_t r0 = firstRowAtOrBelow(rect.top);
-    const size_t r1 = firstRowAtOrBelow(rect.bottom);
+    const size_t r0 = static_cast<size_t>(s.rowAtOrBelow[clampedTo(rect.top, height)]);
+    const size_t r1 = static_cast<size_t>(s.rowAtOrBelow[clampedTo(rect.bottom, height)]);
     if (r1 <= r0) return 0;
+    const int32_t* lookup = s.columnAtOrRight.data();
+    const size_t left = clampedTo(rect.left, width);
+    const size_t right = clampedTo(rect.right, width);
+    const size_t c0[2] = {static_cast<size_t>(lookup[left]), static_cast<size_t>(lookup[width + 1 + left])};
+    const size_t c1[2] = {static_cast<size_t>(lookup[right]), static_cast<size_t>(lookup[width + 1 + right])};
+    const int32_t* entries = table.data();
     int32_t sum = 0;
     for (size_t r = r0; r < r1; ++r) {
-        const int32_t* rowX = s.cellX.data() + r * columns;
-        const size_t c0 = static_cast<size_t>(std::lower_bound(rowX, rowX + columns, rect.left) - rowX);
-        const size_t c1 = static_cast<size_t>(std::lower_bound(rowX, rowX + columns, rect.right) - rowX);
-        if (c1 > c0) {
+        const size_t parity = r & 1;
+        if (c1[parity] > c0[parity]) {
             const size_t base = r * (columns + 1);
-            sum += table[base + c1] - table[base + c0];
+            sum += entries[base + c1[parity]] - entries[base + c0[parity]];
         }
     }
     return sum;

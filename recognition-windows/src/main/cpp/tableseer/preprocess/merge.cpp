@@ -33,13 +33,28 @@ double verticalOverlapRatio(const PixelRect& a, const PixelRect& b) {
 void mergeRegions(ActiveRegionSession& s, std::vector<RegionRecord>& candidates, const PreprocessUpdateConfig& config) {
     if (candidates.empty()) return;
     const int32_t gapLimit = mergeGapLimit(s, config);
+    // The list as positions into `candidates`: a merged-away record leaves only its position, and the records
+    // themselves move once, at the end.
+    std::vector<int32_t>& order = s.mergeOrder;
+    order.resize(candidates.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int32_t>(k);
+    const bool rowsApart = config.mergeMinIoU > 0 && config.mergeMinOverlap > 0;
     // Merges b (at j) into a (at i) when the pair may join and the union is dense.
     auto tryMerge = [&](size_t i, size_t j) {
-        RegionRecord& a = candidates[i];
-        const RegionRecord& b = candidates[j];
-        const bool joinable = rectIoU(a.box, b.box) >= config.mergeMinIoU || rectContainment(a.box, b.box) >= 0.9 ||
-                              (horizontalGap(a.box, b.box) <= gapLimit &&
-                               verticalOverlapRatio(a.box, b.box) >= config.mergeMinOverlap);
+        RegionRecord& a = candidates[static_cast<size_t>(order[i])];
+        const RegionRecord& b = candidates[static_cast<size_t>(order[j])];
+        // Boxes without a common row have no overlap, vertical or other: with positive limits nothing joins them.
+        if (rowsApart && (a.box.bottom <= b.box.top || b.box.bottom <= a.box.top)) return false;
+        auto sideBySide = [&] {
+            return horizontalGap(a.box, b.box) <= gapLimit &&
+                   verticalOverlapRatio(a.box, b.box) >= config.mergeMinOverlap;
+        };
+        // Boxes that do not overlap have an IoU and a containment of 0: with a positive IoU limit only the
+        // side-by-side rule can join them (most pairs of a busy frame).
+        const bool apart = config.mergeMinIoU > 0 && rectIntersectionArea(a.box, b.box) == 0;
+        const bool joinable = apart ? sideBySide()
+                                    : rectIoU(a.box, b.box) >= config.mergeMinIoU ||
+                                          rectContainment(a.box, b.box) >= 0.9 || sideBySide();
         if (!joinable) return false;
         const PixelRect u{std::min(a.box.left, b.box.left), std::min(a.box.top, b.box.top),
                           std::max(a.box.right, b.box.right), std::max(a.box.bottom, b.box.bottom)};
@@ -50,7 +65,7 @@ void mergeRegions(ActiveRegionSession& s, std::vector<RegionRecord>& candidates,
         a.nonExcludedCells = nonExcluded;
         a.specialCells = countSpecialCells(s, u);
         a.score = density;
-        candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(j));
+        order.erase(order.begin() + static_cast<std::ptrdiff_t>(j));
         return true;
     };
     // Every merge starts the scan again from the first pair. A rescan would find again that no pair before the
@@ -65,8 +80,8 @@ void mergeRegions(ActiveRegionSession& s, std::vector<RegionRecord>& candidates,
                 merged = true;
             }
         }
-        for (size_t i = changed; !merged && i + 1 < candidates.size(); ++i) {
-            for (size_t j = i + 1; j < candidates.size(); ++j) {
+        for (size_t i = changed; !merged && i + 1 < order.size(); ++i) {
+            for (size_t j = i + 1; j < order.size(); ++j) {
                 if (tryMerge(i, j)) {
                     changed = i;
                     merged = true;
@@ -74,8 +89,14 @@ void mergeRegions(ActiveRegionSession& s, std::vector<RegionRecord>& candidates,
                 }
             }
         }
-        if (!merged) return;
+        if (!merged) break;
     }
+    // The survivors in list order; positions only grow along the list, so each record moves forward or stays.
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t from = static_cast<size_t>(order[k]);
+        if (from != k) candidates[k] = std::move(candidates[from]);
+    }
+    candidates.resize(order.size());
 }
 
 }  // namespace tableseer

@@ -12,8 +12,23 @@
 
 namespace tableseer {
 
+// The groups of the cells whose byte in `active` is set (one per cell) joined with their eight neighbours, and with `twoRowsApart`
+// also with the cells two rows straight above and below, found run by run over the rows: each row's runs join
+// the touching runs of the rows above, and a union-find keeps each group's first cell, the extents of its sample
+// pixels and its white cells. Fills session.runGroups (a root is its own parent; the roots in list order are the
+// groups in the order of their first cell) and, when `allRuns` is given, every run in row order. All cells of a
+// row share one y, and x never decreases along a row.
+void findActiveRunGroups(ActiveRegionSession& session, const uint8_t* active, bool twoRowsApart,
+                         std::vector<ActiveCellRun>* allRuns);
+int32_t findRunGroup(std::vector<ActiveRunGroup>& groups, int32_t node);
+
 // A large raw region of low white density that still holds enough white cells to look inside.
 bool isDensitySplitCandidate(const PreprocessUpdateConfig& config, const RegionRecord& region);
+
+// Whether the densityWindowRows x densityWindowColumns window of cells around (row, column), cut at the grid's
+// border, holds enough white cells among its non-excluded ones. Counted from the row prefix tables when they
+// fit the grid (they must be those of the current flags), else cell by cell.
+bool isDenseWindow(const ActiveRegionSession& s, const PreprocessUpdateConfig& config, int32_t row, int32_t column);
 
 // Walks the per-row cell counts of one group and calls emit(firstRow, lastRow) for each band of dense rows;
 // two sparse rows in a row end a band, a single one is bridged. emit returns true to end the walk.

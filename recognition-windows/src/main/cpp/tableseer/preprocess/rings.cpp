@@ -83,23 +83,59 @@ public:
     }
 
 private:
+    // The cells that match one of the group's rules. Per rule, a pass over all cells tests the channel bounds
+    // (the rule's first test) in bytes, without branches; only the cells that pass them get the whole test.
     int32_t buildMask(const RingColorGroup& group) {
-        int32_t count = 0;
-        for (size_t i = 0; i < cells_; ++i) {
-            uint8_t hit = 0;
-            if (s_.cellExcluded[i] == 0) {
-                const CellPixel pixel = storedCellPixel(s_, i);
-                for (const ColorRule* rule : group.rules) {
-                    if (matchesColorRule(pixel, *rule)) {
-                        hit = 1;
-                        break;
-                    }
-                }
+        const uint8_t* excluded = s_.cellExcluded.data();
+        const uint8_t* c0 = s_.cellC0.data();
+        const uint8_t* c1 = s_.cellC1.data();
+        const uint8_t* c2 = s_.cellC2.data();
+        uint8_t* mask = mask_.data();
+        // The visit marks serve as scratch here; the component search clears them before it starts.
+        uint8_t* inBounds = visited_.data();
+        const size_t n = cells_;  // a local: the byte stores below could otherwise change it
+        std::fill(mask_.begin(), mask_.end(), uint8_t{0});
+        for (const ColorRule* rule : group.rules) {
+            const ByteRange r0 = byteRange(rule->c0Min, rule->c0Max);
+            const ByteRange r1 = byteRange(rule->c1Min, rule->c1Max);
+            const ByteRange r2 = byteRange(rule->c2Min, rule->c2Max);
+            if (r0.empty || r1.empty || r2.empty) continue;
+            uint8_t any = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t pass = static_cast<uint8_t>((excluded[i] == 0) & r0.holds(c0[i]) & r1.holds(c1[i]) &
+                                                          r2.holds(c2[i]));
+                inBounds[i] = pass;
+                any |= pass;
             }
-            mask_[i] = hit;
-            count += hit;
+            if (any == 0) continue;
+            for (size_t i = 0; i < n; ++i) {
+                if (inBounds[i] == 0 || mask[i] != 0) continue;
+                if (matchesColorRule(CellPixel{c0[i], c1[i], c2[i]}, *rule)) mask[i] = 1;
+            }
         }
+        int32_t count = 0;
+        for (size_t i = 0; i < n; ++i) count += mask[i];
         return count;
+    }
+
+    // An int bound pair as a test on one byte v: lo <= v <= hi as (v - lo) mod 256 <= hi - lo.
+    struct ByteRange {
+        bool empty = false;
+        uint8_t lo = 0;
+        uint8_t span = 255;
+        uint8_t holds(uint8_t v) const { return static_cast<uint8_t>(static_cast<uint8_t>(v - lo) <= span); }
+    };
+    static ByteRange byteRange(int32_t minBound, int32_t maxBound) {
+        const int32_t lo = std::max(minBound, 0);
+        const int32_t hi = std::min(maxBound, 255);
+        ByteRange r;
+        if (lo > hi) {
+            r.empty = true;
+            return r;
+        }
+        r.lo = static_cast<uint8_t>(lo);
+        r.span = static_cast<uint8_t>(hi - lo);
+        return r;
     }
 
     void findComponents(RingStageState& state) {

@@ -38,6 +38,8 @@ void resetSession(ActiveRegionSession& s) {
     s.cellX.clear();
     s.cellY.clear();
     s.cellByteOffset.clear();
+    s.columnAtOrRight.clear();
+    s.rowAtOrBelow.clear();
     s.cellC0.clear();
     s.cellC1.clear();
     s.cellC2.clear();
@@ -59,6 +61,17 @@ void resetSession(ActiveRegionSession& s) {
     // ...except the search scratch, whose storage is given back.
     std::vector<int32_t>().swap(s.searchQueue);
     std::vector<int32_t>().swap(s.componentCells);
+    std::vector<int32_t>().swap(s.mergeOrder);
+    std::vector<int32_t>().swap(s.bandRowCounts);
+    std::vector<int32_t>().swap(s.bandRowExtents);
+    std::vector<uint8_t>().swap(s.denseCells);
+    std::vector<ActiveCellRun>().swap(s.runsTwoAbove);
+    std::vector<ActiveCellRun>().swap(s.runsAbove);
+    std::vector<ActiveCellRun>().swap(s.runsHere);
+    std::vector<ActiveRunGroup>().swap(s.runGroups);
+    std::vector<ActiveCellRun>().swap(s.activeRuns);
+    std::vector<int32_t>().swap(s.groupRunStart);
+    std::vector<int32_t>().swap(s.groupRuns);
     s.lastSpecialEnabled = true;
     s.lastMinSpecialCells = 1;
     s.lastFilterSpecialAreas = true;

@@ -11,6 +11,29 @@
 
 namespace tableseer {
 
+// The raw-region search by runs: cells [x0, x1) of one grid row that are active side by side, and the
+// union-find node of the group they belong to.
+struct ActiveCellRun {
+    int32_t x0 = 0;
+    int32_t x1 = 0;
+    int32_t node = 0;
+    int32_t row = 0;
+};
+
+// A group of runs: its parent node, its first cell (the lowest index, which orders the groups), the extents of its
+// sample pixels, its cells and white cells, and a mark for the caller.
+struct ActiveRunGroup {
+    int32_t parent = 0;
+    int32_t first = 0;
+    int32_t minX = 0;
+    int32_t maxX = 0;
+    int32_t minY = 0;
+    int32_t maxY = 0;
+    int32_t cells = 0;
+    int32_t whiteCells = 0;
+    bool flagged = false;  // set by the caller on a root
+};
+
 // Per-cell state lives in parallel arrays indexed by cell (row × gridColumns + column).
 struct ActiveRegionSession {
     int32_t frameWidth = 0;
@@ -25,6 +48,10 @@ struct ActiveRegionSession {
     std::vector<int32_t> cellX;
     std::vector<int32_t> cellY;
     std::vector<int64_t> cellByteOffset;
+    // The first column whose sample x is at least x, for x = 0 .. frameWidth: even rows at x, odd rows at
+    // frameWidth + 1 + x; and the first row whose sample y is at least y, for y = 0 .. frameHeight.
+    std::vector<int32_t> columnAtOrRight;
+    std::vector<int32_t> rowAtOrBelow;
     std::vector<uint8_t> cellC0;
     std::vector<uint8_t> cellC1;
     std::vector<uint8_t> cellC2;
@@ -43,6 +70,17 @@ struct ActiveRegionSession {
     std::vector<int32_t> timerActiveCells;
     std::vector<int32_t> searchQueue;
     std::vector<int32_t> componentCells;
+    std::vector<int32_t> mergeOrder;
+    std::vector<int32_t> bandRowCounts;
+    std::vector<int32_t> bandRowExtents;
+    std::vector<uint8_t> denseCells;
+    std::vector<ActiveCellRun> runsTwoAbove;
+    std::vector<ActiveCellRun> runsAbove;
+    std::vector<ActiveCellRun> runsHere;
+    std::vector<ActiveRunGroup> runGroups;
+    std::vector<ActiveCellRun> activeRuns;
+    std::vector<int32_t> groupRunStart;
+    std::vector<int32_t> groupRuns;
     std::vector<PixelRect> exclusionRects;
     std::vector<ActiveRegionTrack> tracks;
     bool lastSpecialEnabled = true;

@@ -5,6 +5,7 @@
 
 #include "../failure_points.h"
 #include "cells.h"
+#include "regions.h"
 
 namespace tableseer {
 namespace {
@@ -38,72 +39,27 @@ void buildSpecialAreaRegions(ActiveRegionSession& s, std::vector<RegionRecord>& 
     }
     const std::vector<uint8_t>& flags = handMode ? s.cellLightGrey : s.cellWhite;
     const size_t cells = static_cast<size_t>(std::max(s.gridColumns, 0)) * static_cast<size_t>(std::max(s.gridRows, 0));
-    // The sample points and marks come from the same lay-out as the flags; checked so no read runs past them.
-    // The prefix tables must fit it too: an update that failed before rebuilding them leaves those of another
-    // lay-out, whose counts would be zero and the scores unbounded.
+    // The sample points come from the same lay-out as the flags; checked so no read runs past them. The prefix
+    // tables must fit it too: an update that failed before rebuilding them leaves those of another lay-out,
+    // whose counts would be zero and the scores unbounded.
     const size_t entries = cells + static_cast<size_t>(std::max(s.gridRows, 0));
     if (cells == 0 || flags.size() != cells || s.cellX.size() != cells || s.cellY.size() != cells ||
-        s.cellVisitMark.size() != cells || s.nonExcludedPrefix.size() != entries ||
-        s.specialPrefix.size() != entries) {
+        s.nonExcludedPrefix.size() != entries || s.specialPrefix.size() != entries) {
         return;
     }
-    const int32_t columns = s.gridColumns;
-    const int32_t rows = s.gridRows;
-    const int32_t stamp = s.visitStamp;
     const bool filterSpecial = s.lastSpecialEnabled && s.lastFilterSpecialAreas;
     const int32_t minSpecial = std::max(0, s.lastMinSpecialCells);
     const std::string idText = idPrefix + "-" + std::to_string(frameRef) + "-";
-    std::vector<int32_t>& queue = s.searchQueue;
-    queue.clear();
-    // Plain pointers: the queue's growth cannot move these arrays, and the compiler need not reload them.
-    int32_t* const marks = s.cellVisitMark.data();
-    const uint8_t* const chosen = flags.data();
-
-    for (size_t seed = 0; seed < cells; ++seed) {
-        if (marks[seed] == stamp || chosen[seed] == 0) {
-            continue;
-        }
-        queue.clear();
-        queue.push_back(static_cast<int32_t>(seed));
-        marks[seed] = stamp;
-        // The lay-out gives every row of one parity the same sample x per column, and one y per row: the
-        // extents follow from the grid ranges, so the search itself reads no sample positions.
-        int32_t minRow = static_cast<int32_t>(seed) / columns;
-        int32_t maxRow = minRow;
-        int32_t minColumn[2] = {columns, columns};
-        int32_t maxColumn[2] = {-1, -1};
-        int32_t count = 0;
-        for (size_t k = 0; k < queue.size(); ++k) {
-            const int32_t cell = queue[k];
-            ++count;
-            const int32_t row = cell / columns;
-            const int32_t column = cell % columns;
-            minRow = std::min(minRow, row);
-            maxRow = std::max(maxRow, row);
-            minColumn[row & 1] = std::min(minColumn[row & 1], column);
-            maxColumn[row & 1] = std::max(maxColumn[row & 1], column);
-            // The cell itself is marked already, so the 3 x 3 block needs no test for it.
-            for (int32_t r = std::max(row - 1, 0); r <= std::min(row + 1, rows - 1); ++r) {
-                const size_t rowStart = static_cast<size_t>(r) * static_cast<size_t>(columns);
-                for (int32_t c = std::max(column - 1, 0); c <= std::min(column + 1, columns - 1); ++c) {
-                    const size_t n = rowStart + static_cast<size_t>(c);
-                    if (marks[n] != stamp && chosen[n] != 0) {
-                        marks[n] = stamp;
-                        queue.push_back(static_cast<int32_t>(n));
-                    }
-                }
-            }
-        }
-        const int32_t topY = s.cellY[static_cast<size_t>(minRow) * static_cast<size_t>(columns)];
-        const int32_t bottomY = s.cellY[static_cast<size_t>(maxRow) * static_cast<size_t>(columns)];
+    // The groups of chosen cells with their eight neighbours, found run by run, in the order of their first cell.
+    findActiveRunGroups(s, flags.data(), false, nullptr);
+    const std::vector<ActiveRunGroup>& groups = s.runGroups;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        const ActiveRunGroup& g = groups[k];
+        if (g.parent != static_cast<int32_t>(k)) continue;
+        const int32_t count = g.cells;
         CellExtents extents;
-        for (int32_t parity = 0; parity < 2; ++parity) {
-            if (maxColumn[parity] >= 0) {
-                const size_t base = static_cast<size_t>(parity) * static_cast<size_t>(columns);
-                extents.add(s.cellX[base + static_cast<size_t>(minColumn[parity])], topY);
-                extents.add(s.cellX[base + static_cast<size_t>(maxColumn[parity])], bottomY);
-            }
-        }
+        extents.add(g.minX, g.minY);
+        extents.add(g.maxX, g.maxY);
         const PixelRect box = cellExtentBox(s, extents);
         if (std::max(box.left, area.left) >= std::min(box.right, area.right) ||
             std::max(box.top, area.top) >= std::min(box.bottom, area.bottom)) {

@@ -1,14 +1,15 @@
 #include "white_connections.h"
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 
 #include "../failure_points.h"
 #include "cells.h"
+#include "regions.h"
 
 namespace tableseer {
 namespace {
-
-bool holds(const PixelRect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 bool isEmpty(const PixelRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -79,53 +80,42 @@ WhiteConnectionResult detectWhiteComponentConnections(ActiveRegionSession& s, in
 
     failurePoint("white.scan");
     bumpVisitStamp(s);
-    const int32_t stamp = s.visitStamp;
+    // The white groups with their eight neighbours, found run by run. A group is reported where a search from
+    // every white cell of the search box in cell order would meet it: at its first cell inside the box.
+    std::vector<ActiveCellRun>& runs = s.activeRuns;
+    findActiveRunGroups(s, s.cellWhite.data(), false, &runs);
+    std::vector<ActiveRunGroup>& groups = s.runGroups;
     const int32_t columns = s.gridColumns;
-    const int32_t rows = s.gridRows;
-    std::vector<int32_t>& queue = s.searchQueue;
-    queue.clear();
-    std::vector<uint8_t> reached(targets.size());
-    // Plain pointers: the queue's growth cannot move these arrays, and the compiler need not reload them.
-    int32_t* const marks = s.cellVisitMark.data();
-    const uint8_t* const white = s.cellWhite.data();
+    const GridRange inSearch = gridRange(s, search);
+    constexpr int32_t kNoSeed = INT32_MAX;
+    std::vector<int32_t> seedOf(groups.size(), kNoSeed);
+    std::vector<uint8_t> reached(groups.size() * targets.size(), 0);
+    // Whether columns [x0, x1) of `row` meet the range's columns in that row.
+    auto overlap = [](const GridRange& g, int32_t row, int32_t x0, int32_t x1, int32_t& first) {
+        if (row < g.rowBegin || row >= g.rowEnd) return false;
+        first = std::max(x0, g.columnBegin[row & 1]);
+        return first < std::min(x1, g.columnEnd[row & 1]);
+    };
+    for (const ActiveCellRun& run : runs) {
+        const size_t root = static_cast<size_t>(findRunGroup(groups, run.node));
+        int32_t first = 0;
+        if (overlap(inSearch, run.row, run.x0, run.x1, first)) {
+            seedOf[root] = std::min(seedOf[root], run.row * columns + first);
+        }
+        for (size_t t = 0; t < ranges.size(); ++t) {
+            if (overlap(ranges[t], run.row, run.x0, run.x1, first)) reached[root * targets.size() + t] = 1;
+        }
+    }
+    std::vector<std::pair<int32_t, size_t>> order;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        if (seedOf[k] != kNoSeed) order.emplace_back(seedOf[k], k);
+    }
+    std::sort(order.begin(), order.end());
     const std::string idPrefix = "white-component-" + std::to_string(frameRef) + "-";
-
-    for (size_t seed = 0; seed < cells; ++seed) {
-        if (marks[seed] == stamp || white[seed] == 0 || !holds(search, s.cellX[seed], s.cellY[seed])) {
-            continue;
-        }
-        queue.clear();
-        marks[seed] = stamp;
-        queue.push_back(static_cast<int32_t>(seed));
-        std::fill(reached.begin(), reached.end(), uint8_t{0});
-        size_t unreached = targets.size();
-        for (size_t k = 0; k < queue.size(); ++k) {
-            const int32_t cell = queue[k];
-            const int32_t row = cell / columns;
-            const int32_t column = cell % columns;
-            if (unreached > 0) {
-                for (size_t t = 0; t < ranges.size(); ++t) {
-                    if (reached[t] == 0 && ranges[t].holds(row, column)) {
-                        reached[t] = 1;
-                        --unreached;
-                    }
-                }
-            }
-            // The cell itself is marked already, so the 3 x 3 block needs no test for it.
-            for (int32_t r = std::max(row - 1, 0); r <= std::min(row + 1, rows - 1); ++r) {
-                const size_t rowStart = static_cast<size_t>(r) * static_cast<size_t>(columns);
-                for (int32_t c = std::max(column - 1, 0); c <= std::min(column + 1, columns - 1); ++c) {
-                    const size_t n = rowStart + static_cast<size_t>(c);
-                    if (marks[n] != stamp && white[n] != 0) {
-                        marks[n] = stamp;
-                        queue.push_back(static_cast<int32_t>(n));
-                    }
-                }
-            }
-        }
+    for (const auto& [seed, root] : order) {
         WhiteComponentEntry entry;
         for (size_t t = 0; t < targets.size(); ++t) {
-            if (reached[t] != 0) {
+            if (reached[root * targets.size() + t] != 0) {
                 entry.names.push_back(targets[t].name);
             }
         }

@@ -1,5 +1,6 @@
 #include "detect.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "tableseer/failure_points.h"
@@ -12,33 +13,66 @@ double monotonicNowMs() {
     return static_cast<double>(ns.count()) / 1'000'000.0;
 }
 
+namespace {
+
+// Working storage of the detector, kept per thread: the frame-sized mask and integral image and the lists of
+// one call grow to the largest region seen and stay, so that a call on a region no larger than before
+// touches no fresh pages.
+struct RoiScratch {
+    ColorMask mask;
+    std::vector<uint8_t> rowAny;
+    std::vector<MaskComponent> components;
+    std::vector<MaskComponent> candidates;
+    std::vector<RoiMatch> matches;
+};
+
+RoiScratch& roiScratch() {
+    thread_local RoiScratch scratch;
+    return scratch;
+}
+
+}  // namespace
+
 std::vector<RoiMatch> detectDragonRois(const int32_t* pixels, int width, int height, RoiDetectionStats* stats) {
     if (pixels == nullptr || width < 1 || height < 1) {
         return {};
     }
     failurePoint("roi.detect");
-    RoiDetectionStats scratch;
-    RoiDetectionStats& s = stats ? *stats : scratch;
+    RoiDetectionStats scratchStats;
+    RoiDetectionStats& s = stats ? *stats : scratchStats;
     s.pixels += static_cast<int32_t>(int64_t(width) * height);
 
+    RoiScratch& scratch = roiScratch();
     const double t0 = monotonicNowMs();
-    ColorMask mask;
-    buildColorMask(pixels, width, height, mask);
-    const std::vector<MaskComponent> components = findMaskComponents(mask);
-    s.components += static_cast<int32_t>(components.size());
-    const std::vector<MaskComponent> candidates = selectRoiCandidates(components);
-    s.candidates += static_cast<int32_t>(candidates.size());
+    ColorMask& mask = scratch.mask;
+    // The integral image is filled per candidate, only over the pixels its search covers.
+    buildColorMaskRows(pixels, width, height, mask, scratch.rowAny);
+    findMaskComponents(mask, scratch.rowAny, scratch.components);
+    s.components += static_cast<int32_t>(scratch.components.size());
+    selectRoiCandidates(scratch.components, scratch.candidates);
+    s.candidates += static_cast<int32_t>(scratch.candidates.size());
     s.maskStageMs += monotonicNowMs() - t0;
 
     const double t1 = monotonicNowMs();
-    std::vector<RoiMatch> matches;
-    for (const MaskComponent& c : candidates) {
+    std::vector<RoiMatch>& matches = scratch.matches;
+    matches.clear();
+    // The integral image belongs to the mask stage: the time spent filling it moves there.
+    double integralMs = 0;
+    for (const MaskComponent& c : scratch.candidates) {
         const int h = c.bounds.bottom - c.bounds.top;
-        searchCandidate(mask, c, selectTemplatesForHeight(h), matches, s.windowsEvaluated);
+        const std::vector<const GlyphTemplate*> templates = selectTemplatesForHeight(h);
+        const PixelRect area = searchArea(mask, c, templates);
+        if (area.right > area.left && area.bottom > area.top) {
+            const double fillStart = monotonicNowMs();
+            fillIntegralWithin(mask, area);
+            integralMs += monotonicNowMs() - fillStart;
+        }
+        searchCandidate(mask, c, templates, matches, s.windowsEvaluated);
     }
-    std::vector<RoiMatch> kept = suppressOverlaps(std::move(matches));
+    std::vector<RoiMatch> kept = suppressOverlaps(matches);
     s.matchesKept += static_cast<int32_t>(kept.size());
-    s.matchStageMs += monotonicNowMs() - t1;
+    s.matchStageMs += std::max(0.0, monotonicNowMs() - t1 - integralMs);
+    s.maskStageMs += integralMs;
     return kept;
 }
 

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tableseer {
 
 int searchMargin(const GlyphTemplate& t) { return std::max(4, t.height / 6); }
@@ -18,6 +22,37 @@ inline uint64_t littleEndian(uint64_t v) {
 #else
     return v;
 #endif
+}
+
+// The sum of values[j] over the set mask bytes (0 or 1) of one row, in integers, so in any order. Eight at a
+// time where the target has the vector steps: the bytes widened to 16 bits and multiplied pairwise into 32.
+inline int32_t maskedRowSum(const uint8_t* line, const int16_t* values, int width) {
+    int32_t sum = 0;
+    int j = 0;
+#if defined(__SSE2__)
+    __m128i acc = _mm_setzero_si128();
+    for (; j + 8 <= width; j += 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + j));
+        const __m128i wide = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + j));
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(wide, v));
+    }
+    if (j + 4 <= width) {
+        int32_t four;
+        std::memcpy(&four, line + j, sizeof four);
+        const __m128i wide = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), _mm_setzero_si128());
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + j));
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(wide, v));
+        j += 4;
+    }
+    acc = _mm_add_epi32(acc, _mm_srli_si128(acc, 8));
+    acc = _mm_add_epi32(acc, _mm_srli_si128(acc, 4));
+    sum = _mm_cvtsi128_si32(acc);
+#endif
+    for (; j < width; ++j) {
+        sum += static_cast<int32_t>(static_cast<int16_t>(line[j])) * static_cast<int32_t>(values[j]);
+    }
+    return sum;
 }
 
 // A template's tiles as a dense grid of cells (a row of zeros where a tile of zeros was left out):
@@ -140,9 +175,7 @@ PlacementScore scoreWithGrids(const ColorMask& mask, const GlyphTemplate& t, con
         for (int i = tr * 8; i < last; ++i) {
             const uint8_t* line = origin + static_cast<size_t>(i) * stride;
             const int16_t* vrow = ceilValues + static_cast<size_t>(i) * static_cast<size_t>(t.width);
-            for (int j = 0; j < t.width; ++j) {
-                upper += static_cast<int32_t>(static_cast<int16_t>(line[j])) * static_cast<int32_t>(vrow[j]);
-            }
+            upper += maskedRowSum(line, vrow, t.width);
         }
         upperDone += static_cast<double>(upper) / kCeilValueScale;
         // rest only loses the rounding of a few subtractions (far below 1e-8) on its way to 0.
@@ -187,22 +220,51 @@ PlacementScore scorePlacement(const ColorMask& mask, const GlyphTemplate& t, int
     return scoreWithGrids(mask, t, templateGrids(t), x, y);
 }
 
-void searchCandidate(const ColorMask& mask, const MaskComponent& candidate,
-                     const std::vector<const GlyphTemplate*>& templates, std::vector<RoiMatch>& matches,
-                     int32_t& windowsEvaluated) {
+SearchRange searchRange(const ColorMask& mask, const MaskComponent& candidate, const GlyphTemplate& t) {
     const int w = candidate.bounds.right - candidate.bounds.left;
     const int h = candidate.bounds.bottom - candidate.bounds.top;
     const int cx = candidate.bounds.left + w / 2;
     const int cy = candidate.bounds.top + h / 2;
+    const int m = searchMargin(t);
+    SearchRange r;
+    r.x0 = std::max(0, cx - t.width / 2 - m);
+    r.x1 = std::min(cx - t.width / 2 + m, mask.width - t.width);
+    r.y0 = std::max(0, cy - t.height / 2 - m);
+    r.y1 = std::min(cy - t.height / 2 + m, mask.height - t.height);
+    return r;
+}
+
+PixelRect searchArea(const ColorMask& mask, const MaskComponent& candidate,
+                     const std::vector<const GlyphTemplate*>& templates) {
+    PixelRect area;
+    bool any = false;
     for (const GlyphTemplate* t : templates) {
-        const int m = searchMargin(*t);
-        const int x0 = std::max(0, cx - t->width / 2 - m);
-        const int x1 = std::min(cx - t->width / 2 + m, mask.width - t->width);
-        const int y0 = std::max(0, cy - t->height / 2 - m);
-        const int y1 = std::min(cy - t->height / 2 + m, mask.height - t->height);
+        const SearchRange r = searchRange(mask, candidate, *t);
+        if (r.x0 > r.x1 || r.y0 > r.y1) {
+            continue;
+        }
+        const PixelRect covered{r.x0, r.y0, r.x1 + t->width, r.y1 + t->height};
+        if (!any) {
+            area = covered;
+            any = true;
+            continue;
+        }
+        area.left = std::min(area.left, covered.left);
+        area.top = std::min(area.top, covered.top);
+        area.right = std::max(area.right, covered.right);
+        area.bottom = std::max(area.bottom, covered.bottom);
+    }
+    return area;
+}
+
+void searchCandidate(const ColorMask& mask, const MaskComponent& candidate,
+                     const std::vector<const GlyphTemplate*>& templates, std::vector<RoiMatch>& matches,
+                     int32_t& windowsEvaluated) {
+    for (const GlyphTemplate* t : templates) {
+        const SearchRange range = searchRange(mask, candidate, *t);
         const TemplateGrids grids = templateGrids(*t);
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) {
+        for (int y = range.y0; y <= range.y1; ++y) {
+            for (int x = range.x0; x <= range.x1; ++x) {
                 ++windowsEvaluated;
                 const PlacementScore p = scoreWithGrids(mask, *t, grids, x, y);
                 if (p.evaluated && !p.screened && p.score + kRoiAcceptSlack >= kRoiScoreThreshold) {

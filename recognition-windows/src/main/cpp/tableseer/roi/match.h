@@ -32,6 +32,20 @@ struct PlacementScore {
 };
 PlacementScore scorePlacement(const ColorMask& mask, const GlyphTemplate& t, int x, int y);
 
+// The placements (x0..x1, y0..y1, inclusive; empty when x0 > x1 or y0 > y1) of a template in the square around
+// the candidate's centre, inside the region.
+struct SearchRange {
+    int x0 = 0;
+    int x1 = -1;
+    int y0 = 0;
+    int y1 = -1;
+};
+SearchRange searchRange(const ColorMask& mask, const MaskComponent& candidate, const GlyphTemplate& t);
+
+// The pixels that the placements of all the templates cover; empty when there is no placement.
+PixelRect searchArea(const ColorMask& mask, const MaskComponent& candidate,
+                     const std::vector<const GlyphTemplate*>& templates);
+
 // Tries every placement of each template in the square around the candidate's centre and appends the accepted
 // ones to `matches`; every placement visited adds to `windowsEvaluated`.
 void searchCandidate(const ColorMask& mask, const MaskComponent& candidate,

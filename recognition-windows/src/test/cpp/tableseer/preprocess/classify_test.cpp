@@ -124,6 +124,45 @@ TEST_F(ClassifyFixture, StalePassTakesLongCellsOfGroupsPastTheLimit) {
     EXPECT_EQ(s.cellStale[8], 0);
 }
 
+// The stale pass finds its groups run by run; on random grids it must settle the cells that a plain flood fill
+// over the eight neighbours settles, group by group.
+TEST(StalePass, MatchesAPlainFloodFill) {
+    std::mt19937 rng(41);
+    for (int round = 0; round < 30; ++round) {
+        GridSession g(60 + int32_t(rng() % 80), 40 + int32_t(rng() % 50), 30 + int32_t(rng() % 50));
+        ActiveRegionSession& s = g.s;
+        const unsigned density = 2 + rng() % 4;
+        for (size_t i = 0; i < s.cellTimerActive.size(); ++i) {
+            s.cellTimerActive[i] = rng() % density == 0;
+            s.cellAccumulatedMs[i] = s.cellTimerActive[i] ? double(rng() % 6000) : 0.0;
+            s.cellHoldMs[i] = s.cellTimerActive[i] ? 10.0 : 0.0;
+        }
+        PreprocessUpdateConfig config;
+        config.staleAfterMs = 5000 + double(rng() % 900);
+        config.shortStaleAfterMs = 3000;
+
+        ActiveRegionSession want = s;
+        for (const std::vector<size_t>& group :
+             plainEightNeighbourGroups(want, [&](size_t cell) { return want.cellTimerActive[cell] != 0; })) {
+            bool over = false;
+            for (size_t cell : group) over |= want.cellAccumulatedMs[cell] > config.staleAfterMs;
+            if (!over) continue;
+            for (size_t cell : group) {
+                if (want.cellAccumulatedMs[cell] <= config.shortStaleAfterMs) continue;
+                want.cellStale[cell] = 1;
+                want.cellTimerActive[cell] = 0;
+                want.cellAccumulatedMs[cell] = 0;
+                want.cellHoldMs[cell] = 0;
+            }
+        }
+        markStaleCells(s, config);
+        ASSERT_EQ(s.cellStale, want.cellStale) << round;
+        ASSERT_EQ(s.cellTimerActive, want.cellTimerActive) << round;
+        ASSERT_EQ(s.cellAccumulatedMs, want.cellAccumulatedMs) << round;
+        ASSERT_EQ(s.cellHoldMs, want.cellHoldMs) << round;
+    }
+}
+
 TEST_F(ClassifyFixture, ExclusionMaskClearsCellsAndReleasesThemAsFresh) {
     frame.fill({0, 0, 4, 4}, 255, 255, 255);
     classify(1000);

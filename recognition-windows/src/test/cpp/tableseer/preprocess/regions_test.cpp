@@ -166,6 +166,126 @@ TEST(DensitySplit, BandsOfRowCounts) {
     }
 }
 
+// The density window is counted from the row prefix tables; on random flags and window shapes, also at the
+// grid's border and with even or non-positive sizes, it must count what the cells themselves hold.
+TEST(DensitySplit, WindowCountsMatchTheCells) {
+    std::mt19937 rng(21);
+    for (int round = 0; round < 20; ++round) {
+        GridSession g(40 + int32_t(rng() % 80), 30 + int32_t(rng() % 60), 20 + int32_t(rng() % 50));
+        for (size_t i = 0; i < g.s.cellWhite.size(); ++i) {
+            g.s.cellWhite[i] = rng() % 3 == 0;
+            g.s.cellExcluded[i] = rng() % 6 == 0;
+        }
+        g.finish();
+        PreprocessUpdateConfig config = plainConfig();
+        config.densityWindowRows = int32_t(rng() % 9) - 1;
+        config.densityWindowColumns = int32_t(rng() % 13) - 1;
+        config.densityWindowMinWhite = int32_t(rng() % 6);
+        config.densityWindowMinRatio = 0.1 * double(rng() % 6);
+        const int32_t halfRows = std::max(0, config.densityWindowRows / 2);
+        const int32_t halfColumns = std::max(0, config.densityWindowColumns / 2);
+        for (int32_t row = 0; row < g.s.gridRows; ++row) {
+            for (int32_t column = 0; column < g.s.gridColumns; ++column) {
+                int32_t white = 0, nonExcluded = 0;
+                for (int32_t r = std::max(0, row - halfRows); r <= std::min(g.s.gridRows - 1, row + halfRows); ++r) {
+                    for (int32_t c = std::max(0, column - halfColumns);
+                         c <= std::min(g.s.gridColumns - 1, column + halfColumns); ++c) {
+                        if (g.s.cellExcluded[g.cell(r, c)]) continue;
+                        ++nonExcluded;
+                        white += g.s.cellWhite[g.cell(r, c)];
+                    }
+                }
+                const bool dense = white >= config.densityWindowMinWhite &&
+                                   double(white) / std::max(1, nonExcluded) >= config.densityWindowMinRatio;
+                ASSERT_EQ(isDenseWindow(g.s, config, row, column), dense) << round << " " << row << " " << column;
+            }
+        }
+    }
+}
+
+// The density split written plainly: every cell tested on its own, groups grown from every seed in cell order
+// over the eight neighbours, a group's bands found by scanning all its cells.
+std::vector<RegionRecord> referenceSplit(const ActiveRegionSession& s, const PreprocessUpdateConfig& config,
+                                         const RegionRecord& parent) {
+    std::vector<RegionRecord> parts;
+    const int32_t columns = s.gridColumns, rows = s.gridRows;
+    const size_t cells = s.cellX.size();
+    std::vector<uint8_t> seed(cells);
+    for (size_t i = 0; i < cells; ++i) {
+        const PixelRect& b = parent.box;
+        seed[i] = s.cellX[i] >= b.left && s.cellX[i] < b.right && s.cellY[i] >= b.top && s.cellY[i] < b.bottom &&
+                  s.cellTimerActive[i] && s.cellWhite[i] && isDenseWindow(s, config, int32_t(i) / columns, int32_t(i) % columns);
+    }
+    auto accept = [&](const CellExtents& e) {
+        const PixelRect box = cellExtentBox(s, e);
+        const int32_t n = countNonExcludedCells(s, box);
+        const double density = double(countWhiteCells(s, box)) / std::max(1, n);
+        if (n < config.densityPartMinCells || density < config.densityPartMinScore) return false;
+        RegionRecord part;
+        part.box = box;
+        part.score = density;
+        part.nonExcludedCells = n;
+        parts.push_back(part);
+        return true;
+    };
+    const int32_t maxParts = std::max(1, config.densityMaxParts);
+    for (const std::vector<size_t>& group : plainEightNeighbourGroups(s, [&](size_t cell) { return seed[cell] != 0; })) {
+        CellExtents whole;
+        for (size_t cell : group) whole.addCell(s, cell);
+        if (!accept(whole)) {
+            std::vector<int32_t> rowCounts(size_t(rows), 0);
+            for (size_t cell : group) ++rowCounts[cell / columns];
+            forEachDensityBand(rowCounts, [&](int32_t first, int32_t last) {
+                CellExtents band;
+                for (size_t cell : group)
+                    if (int32_t(cell) / columns >= first && int32_t(cell) / columns <= last) band.addCell(s, cell);
+                if (!band.empty()) accept(band);
+                return int32_t(parts.size()) >= maxParts;
+            });
+        }
+        if (int32_t(parts.size()) >= maxParts) break;
+    }
+    return parts;
+}
+
+// Random sparse areas with dense patches and thin dense bands: the split finds the parts the plain one finds.
+TEST(DensitySplit, PartsMatchThePlainSplit) {
+    std::mt19937 rng(31);
+    size_t splits = 0;
+    for (int round = 0; round < 30; ++round) {
+        GridSession g(300, 200, 120 + int32_t(rng() % 60));
+        const int32_t rows = g.s.gridRows, columns = g.s.gridColumns;
+        for (int32_t r = 4; r < rows - 4; ++r)
+            for (int32_t c = 4; c < columns - 4; ++c) g.activate(r, c, rng() % 9 == 0);
+        for (int patch = 0; patch < 6; ++patch) {
+            const int32_t r0 = 4 + int32_t(rng() % unsigned(rows - 16)), c0 = 4 + int32_t(rng() % unsigned(columns - 30));
+            const int32_t h = 1 + int32_t(rng() % 10), w = 3 + int32_t(rng() % 25);
+            for (int32_t r = r0; r < std::min(rows - 4, r0 + h); ++r)
+                for (int32_t c = c0; c < std::min(columns - 4, c0 + w); ++c) g.activate(r, c, rng() % 5 != 0);
+        }
+        for (size_t i = 0; i < g.s.cellExcluded.size(); ++i) g.s.cellExcluded[i] = rng() % 50 == 0;
+        g.finish();
+        PreprocessUpdateConfig config = plainConfig();
+        config.densitySplitMinCells = 100;
+        config.densityPartMinCells = 10 + int32_t(rng() % 30);
+        config.densityMaxParts = 1 + int32_t(rng() % 12);
+        for (const RegionRecord& parent : extractRawRegions(g.s, config)) {
+            if (!isDensitySplitCandidate(config, parent)) continue;
+            std::vector<RegionRecord> want = referenceSplit(g.s, config, parent);
+            const std::vector<RegionRecord> got = filterRegionCandidates(g.s, {parent}, config);
+            if (want.empty()) want.push_back(parent);
+            splits += want.size() > 1;
+            ASSERT_EQ(got.size(), want.size()) << round;
+            for (size_t k = 0; k < want.size(); ++k) {
+                ASSERT_EQ(got[k].box, want[k].box) << round << " " << k;
+                ASSERT_EQ(got[k].nonExcludedCells, want[k].nonExcludedCells);
+                ASSERT_EQ(got[k].score, want[k].score);
+            }
+        }
+    }
+    EXPECT_GT(splits, 10u);
+}
+
 // A sparse active area 60 × 40 cells (held, not white) with two dense white patches of 10 × 10 cells.
 GridSession sparseAreaWithPatches() {
     GridSession g(100, 100, 100);

@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "cells.h"
 #include "stages.h"
 #include "test_rules.h"
 
@@ -351,6 +353,48 @@ TEST(RingScan, ColourPointsAndComponentSizes) {
         EXPECT_EQ(d.medianResidual, 1.0);
         EXPECT_EQ(d.p90Residual, 1.0);
         EXPECT_EQ(d.largestGapDegrees, 360.0);
+    }
+}
+
+// The colour points of a name are found by a byte-wide pre-test of each rule's channel bounds; on random cells
+// and rules, with bounds beyond 0..255, empty bounds, several rules per name and excluded cells, they must be
+// the cells that the rule test itself accepts.
+TEST(RingScan, ColourPointsAreTheCellsTheRulesMatch) {
+    std::mt19937 rng(17);
+    auto bound = [&] { return int32_t(rng() % 300) - 20; };
+    for (int round = 0; round < 30; ++round) {
+        Grid g(160, 120, 80);
+        for (size_t i = 0; i < g.cells(); ++i) {
+            g.s.cellC0[i] = uint8_t(rng());
+            g.s.cellC1[i] = uint8_t(rng());
+            g.s.cellC2[i] = uint8_t(rng());
+            g.s.cellExcluded[i] = rng() % 7 == 0;
+        }
+        std::vector<NamedColorRule> rules;
+        for (int k = 0; k < 1 + int(rng() % 3); ++k) {
+            ColorRule r;
+            r.c0Min = bound(), r.c0Max = bound(), r.c1Min = bound(), r.c1Max = bound();
+            r.c2Min = bound(), r.c2Max = bound();
+            if (r.c0Min > r.c0Max) std::swap(r.c0Min, r.c0Max);
+            if (r.c1Min > r.c1Max && rng() % 4 != 0) std::swap(r.c1Min, r.c1Max);  // now and then empty
+            if (r.c2Min > r.c2Max) std::swap(r.c2Min, r.c2Max);
+            r.maxSpread = int32_t(rng() % 300) - 40;
+            r.dominantChannel = int32_t(rng() % 4);
+            r.minDominance = int32_t(rng() % 80) - 10;
+            if (rng() % 2) r.d01Min = -int32_t(rng() % 100), r.d01Max = int32_t(rng() % 100);
+            rules.push_back({"name", r});
+        }
+        std::vector<ColorRule> plain;
+        for (const NamedColorRule& r : rules) plain.push_back(r.rule);
+        int32_t expected = 0;
+        for (size_t i = 0; i < g.cells(); ++i) {
+            expected += g.s.cellExcluded[i] == 0 && anyRuleMatches(plain, storedCellPixel(g.s, i)) ? 1 : 0;
+        }
+        std::vector<RingMatchRecord> matches;
+        std::vector<RingDiagnosticRecord> diagnostics;
+        scanNegativeUiRings(g.s, rules, matches, diagnostics);
+        ASSERT_EQ(diagnostics.size(), 1u);
+        ASSERT_EQ(diagnostics[0].colorPointCount, expected) << round;
     }
 }
 

@@ -2,7 +2,9 @@
 // against union-find on random masks, and their ids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <numeric>
 #include <random>
@@ -430,6 +432,49 @@ TEST(WhiteConnections, NamesIdsAndOrder) {
     EXPECT_TRUE(detectWhiteComponentConnections(g.s, 3, kWhole, {}, {kWhole}).entries.empty());
     resetSession(g.s);
     EXPECT_TRUE(detectWhiteComponentConnections(g.s, 3, kWhole, {"c"}, {kWhole}).entries.empty());
+}
+
+// Areas are found run by run and reported at their first cell inside the search box; on random masks and
+// search boxes they must come in the order, and reach the boxes, that a plain flood fill from every white cell
+// of the search box in cell order gives.
+TEST(WhiteConnections, PartOfTheFrameAgreesWithAPlainSearch) {
+    std::mt19937 rng(23);
+    for (int trial = 0; trial < 30; ++trial) {
+        Cells g(200, 100, 60 + trial);
+        for (size_t i = 0; i < g.count(); ++i)
+            if (rng() % 3 == 0) g.white(i);
+        const NormalizedBox searchBox = pixels(int32_t(rng() % 100), int32_t(rng() % 50), 100 + int32_t(rng() % 100),
+                                               50 + int32_t(rng() % 50));
+        const std::vector<NormalizedBox> boxes = {pixels(0, 0, 60, 40), pixels(140, 0, 200, 50), pixels(50, 60, 120, 100)};
+        // The rectangles as the scan sees them.
+        const PixelRect search = normalizedBoxToRect(searchBox, 200, 100);
+        const std::vector<PixelRect> targets = normalizedBoxesToRects(boxes, 200, 100);
+        auto inside = [&](const PixelRect& r, size_t cell) {
+            return g.s.cellX[cell] >= r.left && g.s.cellX[cell] < r.right && g.s.cellY[cell] >= r.top &&
+                   g.s.cellY[cell] < r.bottom;
+        };
+        std::vector<std::pair<size_t, std::vector<std::string>>> want;
+        for (const auto& group : plainEightNeighbourGroups(g.s, [&](size_t cell) { return g.s.cellWhite[cell] != 0; })) {
+            size_t seed = SIZE_MAX;
+            for (size_t cell : group)
+                if (inside(search, cell)) seed = std::min(seed, cell);
+            if (seed == SIZE_MAX) continue;
+            std::vector<std::string> names;
+            for (size_t t = 0; t < targets.size(); ++t) {
+                for (size_t cell : group) {
+                    if (inside(targets[t], cell)) {
+                        names.push_back("t" + std::to_string(t));
+                        break;
+                    }
+                }
+            }
+            if (!names.empty()) want.emplace_back(seed, names);
+        }
+        std::sort(want.begin(), want.end());
+        const WhiteConnectionResult got = detectWhiteComponentConnections(g.s, 1, searchBox, {"t0", "t1", "t2"}, boxes);
+        ASSERT_EQ(got.entries.size(), want.size()) << trial;
+        for (size_t k = 0; k < want.size(); ++k) ASSERT_EQ(got.entries[k].names, want[k].second) << trial << " " << k;
+    }
 }
 
 // ---- every search against union-find -----------------------------------------------------------------------

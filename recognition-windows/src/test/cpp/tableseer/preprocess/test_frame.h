@@ -60,4 +60,34 @@ struct GridSession {
     }
 };
 
+// The groups of the cells for which in(cell) holds, joined with their eight neighbours, each grown by a plain
+// flood fill from its lowest cell; the groups in the order of their lowest cell. The references of the searches
+// that find their groups run by run.
+template <typename In>
+std::vector<std::vector<size_t>> plainEightNeighbourGroups(const ActiveRegionSession& s, In&& in) {
+    const int32_t columns = s.gridColumns, rows = s.gridRows;
+    const size_t cells = size_t(columns) * size_t(rows);
+    std::vector<uint8_t> reached(cells);
+    std::vector<std::vector<size_t>> groups;
+    for (size_t seed = 0; seed < cells; ++seed) {
+        if (!in(seed) || reached[seed]) continue;
+        std::vector<size_t> group = {seed};
+        reached[seed] = 1;
+        for (size_t k = 0; k < group.size(); ++k) {
+            const int32_t r = int32_t(group[k]) / columns, c = int32_t(group[k]) % columns;
+            for (int32_t nr = std::max(0, r - 1); nr <= std::min(rows - 1, r + 1); ++nr) {
+                for (int32_t nc = std::max(0, c - 1); nc <= std::min(columns - 1, c + 1); ++nc) {
+                    const size_t n = size_t(nr) * size_t(columns) + size_t(nc);
+                    if (in(n) && !reached[n]) {
+                        reached[n] = 1;
+                        group.push_back(n);
+                    }
+                }
+            }
+        }
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
 }  // namespace tableseer

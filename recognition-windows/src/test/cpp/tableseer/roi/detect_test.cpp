@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "fake_jni.h"
 #include "tableseer/failure_points.h"
 #include "tableseer/roi/detect.h"
+#include "tableseer/roi/match.h"
 #include "tableseer/roi/model_passphrase.h"
 #include "tableseer/roi/roi_test_support.h"
 
@@ -76,6 +78,54 @@ TEST(DetectDragonRois, MoreThan64PassingBlobsAreCappedAt64Candidates) {
     detectDragonRois(pixels.data(), w, h, &stats);
     EXPECT_EQ(stats.components, blobs);
     EXPECT_EQ(stats.candidates, 64);
+}
+
+// The detector fills the integral image only where each candidate's search reads it, and a region no larger
+// than an earlier one reuses that one's storage. Against the plain pipeline over the full integral image, on
+// regions of shrinking and growing sizes with glyphs near the borders, overlapping searches and noise, it must
+// find the same boxes with the same scores and counters.
+TEST(DetectDragonRois, AgreesWithThePipelineOverTheWholeIntegralImage) {
+    const auto& table = builtinGlyphTemplates();
+    std::mt19937 rng(5);
+    const int sizes[][2] = {{320, 240}, {200, 150}, {97, 61}, {400, 300}, {260, 90}, {320, 240}};
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        std::vector<int32_t> pixels(size_t(w) * h, kBackgroundArgb);
+        for (auto& p : pixels)
+            if (rng() % 40 == 0) p = kGlyphArgb;  // specks
+        for (int g = 0; g < 6; ++g) {
+            const RawGlyphTemplate& t = table[rng() % table.size()];
+            const int gx = int(rng() % unsigned(w + 20)) - 20, gy = int(rng() % unsigned(h + 20)) - 20;
+            for (int j = 0; j < t.height; ++j)
+                for (int i = 0; i < t.width; ++i) {
+                    const int x = gx + i, y = gy + j;
+                    if (x >= 0 && y >= 0 && x < w && y < h && t.values[size_t(j) * t.width + i] > 0.4f)
+                        pixels[size_t(y) * w + x] = kGlyphArgb;
+                }
+        }
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        RoiDetectionStats stats;
+        const std::vector<RoiMatch> got = detectDragonRois(pixels.data(), w, h, &stats);
+
+        ColorMask mask;
+        buildColorMask(pixels.data(), w, h, mask);
+        const std::vector<MaskComponent> components = findMaskComponents(mask);
+        const std::vector<MaskComponent> candidates = selectRoiCandidates(components);
+        std::vector<RoiMatch> all;
+        int32_t windows = 0;
+        for (const MaskComponent& c : candidates)
+            searchCandidate(mask, c, selectTemplatesForHeight(c.bounds.bottom - c.bounds.top), all, windows);
+        const std::vector<RoiMatch> want = suppressOverlaps(all);
+
+        EXPECT_EQ(stats.components, int32_t(components.size()));
+        EXPECT_EQ(stats.candidates, int32_t(candidates.size()));
+        EXPECT_EQ(stats.windowsEvaluated, windows);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].box, want[i].box) << i;
+            EXPECT_EQ(got[i].score, want[i].score) << i;
+        }
+    }
 }
 
 TEST(RoiResult, HeaderBoxesAndOffsets) {

@@ -52,6 +52,26 @@ TEST(GlyphColor, AlphaIsIgnoredAndTheIntegralCountsTheMask) {
     }
 }
 
+// The mask is built many pixels at a time; every colour, with a varying alpha byte, must give the colour test's
+// answer. Rows of 253 pixels put colours at every position of a wide step and in the tail after it.
+TEST(GlyphColor, TheMaskAgreesWithTheColourTestOnEveryColour) {
+    const int w = 253, h = 260;
+    std::vector<int32_t> pixels(size_t(w) * h);
+    ColorMask m;
+    for (uint32_t r = 0; r < 256; ++r) {
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const uint32_t gb = static_cast<uint32_t>(i) & 0xFFFF;  // every g and b pair once per r
+            pixels[i] = static_cast<int32_t>((static_cast<uint32_t>(i * 37u) << 24) | (r << 16) | gb);
+        }
+        buildColorMask(pixels.data(), w, h, m);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const uint32_t p = static_cast<uint32_t>(pixels[i]);
+            ASSERT_EQ(m.mask[i], isDragonColor(int(r), int((p >> 8) & 0xFF), int(p & 0xFF)) ? 1 : 0)
+                << r << "," << ((p >> 8) & 0xFF) << "," << (p & 0xFF);
+        }
+    }
+}
+
 std::vector<MaskComponent> componentsOf(int w, int h, std::initializer_list<std::pair<int, int>> set) {
     std::vector<uint8_t> mask(size_t(w) * h, 0);
     for (auto [x, y] : set) mask[size_t(y) * w + x] = 1;
@@ -142,6 +162,30 @@ TEST(MaskComponents, RunSearchAgreesWithAFloodFillOnRandomMasks) {
         for (size_t i = 0; i < got.size(); ++i) {
             ASSERT_EQ(got[i].bounds, want[i].bounds) << "trial " << trial << " component " << i;
             ASSERT_EQ(got[i].count, want[i].count) << "trial " << trial << " component " << i;
+        }
+    }
+}
+
+// Bands of empty rows between the specks, from one row to several: the search skips rows whose three mask
+// rows are all clear, whether it learns that from the mask itself or from the integral image.
+TEST(MaskComponents, MasksWithEmptyBandsAgreeWithAFloodFill) {
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int w = 1 + int(rng() % 60), h = 1 + int(rng() % 60);
+        std::vector<uint8_t> mask(size_t(w) * h);
+        for (int y = 0; y < h; ++y) {
+            const bool band = (rng() % 3) != 0;
+            for (int x = 0; x < w; ++x) mask[size_t(y) * w + x] = band && (rng() % 4) == 0;
+        }
+        const auto want = floodComponents(mask, w, h);
+        const auto fromMask = findMaskComponents(mask.data(), w, h);
+        const auto fromIntegral = findMaskComponents(maskOf(pixelsOfMask(mask), w, h));
+        for (const auto* got : {&fromMask, &fromIntegral}) {
+            ASSERT_EQ(got->size(), want.size()) << "trial " << trial;
+            for (size_t i = 0; i < want.size(); ++i) {
+                ASSERT_EQ((*got)[i].bounds, want[i].bounds) << "trial " << trial << " component " << i;
+                ASSERT_EQ((*got)[i].count, want[i].count) << "trial " << trial << " component " << i;
+            }
         }
     }
 }

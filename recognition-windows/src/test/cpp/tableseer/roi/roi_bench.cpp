@@ -2,15 +2,21 @@
 // a few glyphs, 64 and more passing blobs), and our bounded template search beside OpenCV's matchTemplate
 // (TM_CCOEFF_NORMED on the binary mask) over the same candidate squares and templates. Before timing, the two
 // are checked against each other: scores within 1e-4 wherever both are defined, and the same accepted
-// placements outside a band of +-1e-4 around the threshold.
+// placements outside a band of +-1e-4 around the threshold. Each detector run also counts the minor page faults
+// of its steady-state calls (getrusage around every call after a first one); after the run the times and
+// ratios are printed against their aims.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "tableseer/roi/detect.h"
@@ -58,19 +64,30 @@ std::vector<int32_t> makeScene(Scene scene, int w, int h) {
 
 // ---- the whole detector ------------------------------------------------------------------------------------
 
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 void BM_DetectRois(benchmark::State& state) {
     const auto scene = static_cast<Scene>(state.range(0));
     const int w = int(state.range(1)), h = int(state.range(2));
     const auto px = makeScene(scene, w, h);
     RoiDetectionStats last;
+    benchmark::DoNotOptimize(detectDragonRois(px.data(), w, h, nullptr));  // the first call sets up its storage
+    long faults = 0;
     for (auto _ : state) {
         RoiDetectionStats stats;
+        const long before = minorFaults();
         benchmark::DoNotOptimize(detectDragonRois(px.data(), w, h, &stats));
+        faults += minorFaults() - before;
         last = stats;
     }
     state.counters["candidates"] = last.candidates;
     state.counters["windows"] = last.windowsEvaluated;
     state.counters["boxes"] = last.matchesKept;
+    state.counters["faults_per_call"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
     state.SetLabel(scene == kNoGlyphColour ? "no glyph colour" : scene == kFewGlyphs ? "few glyphs" : "many blobs");
 }
 
@@ -213,13 +230,57 @@ BENCHMARK(BM_MatchOpenCv)->Arg(0)->Unit(benchmark::kMillisecond)->Setup([](const
 
 }  // namespace
 
+// Console output as usual; the times and fault counts kept under their names for the closing lines.
+class AimReporter : public benchmark::ConsoleReporter {
+public:
+    AimReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const std::string name = run.benchmark_name();
+            ms_[name] = run.GetAdjustedRealTime();  // every benchmark here reports milliseconds
+            const auto faults = run.counters.find("faults_per_call");
+            if (faults != run.counters.end()) faults_[name] = faults->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printAims() const {
+        std::printf("\naims:\n");
+        detection("few glyphs", "BM_DetectRois/1/1920/1080", 2.0);
+        detection("many blobs", "BM_DetectRois/2/1920/1080", 3.0);
+        for (const auto& [name, faults] : faults_) {
+            std::printf("  page faults per steady-state call %-28s %6.2f  (aim 0)\n", name.c_str(), faults);
+        }
+        const auto ours = ms_.find("BM_MatchOurs");
+        const auto theirs = ms_.find("BM_MatchOpenCv/1");
+        if (ours != ms_.end() && theirs != ms_.end() && ours->second > 0) {
+            std::printf("  matching, OpenCV on one thread / ours:          %6.2f  (aim >= 4)\n",
+                        theirs->second / ours->second);
+        }
+    }
+
+private:
+    void detection(const char* what, const char* name, double aimMs) const {
+        const auto t = ms_.find(name);
+        if (t == ms_.end()) return;
+        std::printf("  detection 1920 x 1080, %-10s %8.3f ms  (aim <= %.0f ms): %5.2f of the aim\n", what, t->second,
+                    aimMs, t->second / aimMs);
+    }
+
+    std::map<std::string, double> ms_;
+    std::map<std::string, double> faults_;
+};
+
 int main(int argc, char** argv) {
     if (!agree()) {
         std::fprintf(stderr, "our search and OpenCV disagree\n");
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    AimReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printAims();
     benchmark::Shutdown();
     return 0;
 }
