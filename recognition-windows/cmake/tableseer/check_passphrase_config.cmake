@@ -5,25 +5,14 @@
 # the right UTF-16 units (read back from the generated header and unmasked).
 set(script ${CMAKE_CURRENT_LIST_DIR}/passphrase.cmake)
 
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ConfigureCheck.cmake)
+
 function(configure_case name expect_ok expect_text)
-  set(dir ${SCRATCH}/${name})
-  file(REMOVE_RECURSE ${dir})
-  file(MAKE_DIRECTORY ${dir})
-  # The generated files land in `dir`.
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} ${CMAKE_COMMAND} ${CASE_ARGS}
-      -DTABLESEER_GENERATED_ROOT=${dir} -P ${script} WORKING_DIRECTORY ${dir} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(expect_ok AND NOT rc EQUAL 0)
-    message(FATAL_ERROR "${name}: configure failed: ${err}")
-  elseif(NOT expect_ok AND rc EQUAL 0)
-    message(FATAL_ERROR "${name}: configure should have failed")
-  endif()
-  if(NOT "${out}${err}" MATCHES "${expect_text}")
-    message(FATAL_ERROR "${name}: expected a message matching '${expect_text}'")
-  endif()
-  if("${out}${err}" MATCHES "0123456|not-for-release|bcdefghij")
-    message(FATAL_ERROR "${name}: the configure output shows the value")
-  endif()
-  set(case_dir ${dir} PARENT_SCOPE)
+  # The generated files land in the case's own folder.
+  project_configure_case(${name} ${expect_ok} "${expect_text}" SCRIPT ${script}
+    ARGS ${CASE_ARGS} -DTABLESEER_GENERATED_ROOT=${SCRATCH}/${name} ENV ${ARGN}
+    FORBID "0123456|not-for-release|bcdefghij")
+  set(case_dir ${case_dir} PARENT_SCOPE)
 endfunction()
 
 # The 20 units of the generated header, unmasked.

@@ -4,23 +4,13 @@ set(script ${CMAKE_CURRENT_LIST_DIR}/../product_settings.cmake)
 set(code {0A1B2C3D-4E5F-4061-8283-A4B5C6D7E8F9})
 set(legacy {11111111-2222-4333-8444-555555555555})
 
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ConfigureCheck.cmake)
+
 function(configure_case name expect_ok expect_text)
-  set(dir ${SCRATCH}/${name})
-  file(REMOVE_RECURSE ${dir})
-  file(MAKE_DIRECTORY ${dir})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=PRODUCT_UPGRADE_CODE --unset=LEGACY_UPGRADE_CODES ${ENV_ARGS}
-      ${CMAKE_COMMAND} ${ARGN} -P ${script}
-      WORKING_DIRECTORY ${dir} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(expect_ok AND NOT rc EQUAL 0)
-    message(FATAL_ERROR "${name}: configure failed: ${err}")
-  elseif(NOT expect_ok AND rc EQUAL 0)
-    message(FATAL_ERROR "${name}: configure should have failed")
-  endif()
-  if(NOT "${out}${err}" MATCHES "${expect_text}")
-    message(FATAL_ERROR "${name}: expected a message matching '${expect_text}', got: ${out}${err}")
-  endif()
+  project_configure_case(${name} ${expect_ok} "${expect_text}" SCRIPT ${script} ARGS ${ARGN}
+    ENV --unset=PRODUCT_UPGRADE_CODE --unset=LEGACY_UPGRADE_CODES ${ENV_ARGS})
   if(expect_ok)
-    file(READ ${dir}/generated/setup/setup_product_settings.h header)
+    file(READ ${case_dir}/generated/setup/setup_product_settings.h header)
     set(case_header "${header}" PARENT_SCOPE)
   endif()
 endfunction()
