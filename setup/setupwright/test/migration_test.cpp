@@ -44,6 +44,7 @@ struct MigrationCase {
 };
 
 TEST(RemoveMigratedProducts, Outcomes) {
+    // clang-format off
     const MigrationCase cases[] = {
         {"empty list", {}, [](FakeMigrationPlatform&) {}, 0, {}},
         {"removed", {kCodeA}, [](FakeMigrationPlatform& p) { p.products = {PerUser(kCodeA)}; }, 0,
@@ -112,6 +113,7 @@ TEST(RemoveMigratedProducts, Outcomes) {
          },
          1603, {Ev(u"migration_remove_started", kCodeA), MigrationFailedEvent(kCodeA, 1603)}},
     };
+    // clang-format on
     for (const MigrationCase& c : cases) {
         FakeMigrationPlatform p;
         c.script(p);

@@ -128,6 +128,7 @@ TEST(InstallWorker, Outcomes) {
         u"install_scope=all_users disable_user_installs=0 elevation_requested=1 migration_remove_count=0 "
         u"payload_name=\"Tallisk-0.1.94.msi\" install_dir=\"C:\\Users\\u\\AppData\\Local\\BrinmoorWindows\"";
     const std::u16string post = u"安装完成后检测到版本注册未收敛，请联系客服并提供安装日志。";
+    // clang-format off
     const WorkerCase cases[] = {
         {"extraction failed", S::CurrentUser, [](FakeWorker& w) { w.extractOk = false; }, 1619,
          u"安装包解压失败：write_payload（错误 112）。",
@@ -183,6 +184,7 @@ TEST(InstallWorker, Outcomes) {
          },
          1603, u"", {kStartedUser, Completed(u"current_user", false, false, 1603, false)}},
     };
+    // clang-format on
     for (const WorkerCase& c : cases) {
         FakeWorker w;
         c.script(w);

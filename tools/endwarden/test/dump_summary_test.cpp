@@ -208,6 +208,7 @@ TEST_F(Summary, PrintsTheLinesFromTheEngineCallsInOrder) {
               "pid=4242\nthread=77\nexception=0xC0000005\n"
               "fault=card_core.dll+0x1A30\nfault_version=1.2.3.4\n"
               "frame=card_core.dll+0x1A30\nframe=unknown\nframe=KERNELBASE.dll+0x10\n");
+    // clang-format off
     const std::vector<std::string> expected = {
         "createClient", "queryControl", "querySymbols", "querySystemObjects",
         "addEngineOptions(4104)", "setSymbolPath(\"\")", "setImagePath(\"\")", "openDumpFileWide(C:\\dumps\\a.dmp)",
@@ -220,6 +221,7 @@ TEST_F(Summary, PrintsTheLinesFromTheEngineCallsInOrder) {
         "getModuleByOffset(0)",
         "getModuleByOffset(0)", "getModuleImageName(260)",
         "releaseSystemObjects", "releaseSymbols", "releaseControl", "releaseClient"};
+    // clang-format on
     EXPECT_EQ(engine.calls, expected);
 }
 
@@ -227,6 +229,7 @@ TEST_F(Summary, EachLineIsWrittenBeforeTheNextEngineCall) {
     Collected c;
     c.log = &engine.calls;
     ASSERT_EQ(SummarizeDump(engine.table(), u"C:\\dumps\\a.dmp", c.output()), ExitCode::Ok);
+    // clang-format off
     const std::vector<std::string> expected = {
         "getCurrentThreadSystemId", "> pid=4242\nthread=77\nexception=0xC0000005\n",
         "getModuleByOffset(0)", "getModuleImageName(260)", "> fault=card_core.dll+0x1A30\n",
@@ -236,6 +239,7 @@ TEST_F(Summary, EachLineIsWrittenBeforeTheNextEngineCall) {
         "getModuleByOffset(0)", "> frame=unknown\n",
         "getModuleByOffset(0)", "getModuleImageName(260)", "> frame=KERNELBASE.dll+0x10\n",
         "releaseSystemObjects"};
+    // clang-format on
     const auto from = std::find(engine.calls.begin(), engine.calls.end(), expected.front());
     ASSERT_NE(from, engine.calls.end());
     EXPECT_EQ(std::vector<std::string>(from, from + std::min<std::ptrdiff_t>(expected.size(), engine.calls.end() - from)),

@@ -105,6 +105,7 @@ TEST(HandColorScan, MergeExamples) {
         std::vector<GridComponent> groups;
         int32_t maxGap, minShared;
         size_t merged;
+    // clang-format off
     } cases[] = {
         {"4 shared rows, 2 columns between", {component(0, 5, 0, 3), component(2, 9, 6, 8)}, 2, 4, 1},
         {"3 columns between", {component(0, 5, 0, 3), component(2, 9, 7, 8)}, 2, 4, 2},
@@ -115,6 +116,7 @@ TEST(HandColorScan, MergeExamples) {
         {"chain", {component(0, 3, 0, 1), component(0, 9, 3, 4), component(6, 9, 0, 1)}, 1, 4, 1},
         {"single", {component(0, 3, 0, 1)}, 2, 4, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto out = mergeGridComponents(c.groups, c.maxGap, c.minShared);
@@ -144,6 +146,7 @@ TEST(HandColorScan, PartnerAndVerdict) {
         const char* reason;
         int32_t gap, adjacency, above, below;
         int partner;  // index into whites, -1 none
+    // clang-format off
     } cases[] = {
         {"accepted, overflow 2 and 2", component(1, 11, 0, 2), {component(3, 9, 4, 5)}, nullptr, true, "", 1, 7, 2, 2, 0},
         {"overflow 3 and 3", component(0, 12, 0, 2), {component(3, 9, 4, 5)}, nullptr, false, "vertical_overflow", 1, 7,
@@ -165,6 +168,7 @@ TEST(HandColorScan, PartnerAndVerdict) {
         {"equal gaps: the first", component(0, 5, 4, 6), {component(0, 5, 0, 2), component(0, 5, 8, 9)}, nullptr, true,
          "", 1, 6, 0, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HandColorScanParams p = defaults;
@@ -268,6 +272,7 @@ TEST(SpecialAreaScan, KindsSelectPrefixStateAndMode) {
         const char* prefix;
         const char* state;
         bool hand;
+    // clang-format off
     } cases[] = {
         {"dealer_hand", "normal", "hand", "special_area_observed", true},
         {"table", "hand_active_region_1fps", "table", "hand_observed", true},
@@ -276,6 +281,7 @@ TEST(SpecialAreaScan, KindsSelectPrefixStateAndMode) {
         {"dealer_hand ", "Hand_active_region_1fps", "dealer_hand ", "special_area_observed", false},
         {"", "", "", "special_area_observed", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
         const SpecialAreaLabels l = specialAreaLabels(c.area, c.regions);
@@ -398,6 +404,7 @@ TEST(WhiteConnections, NamesIdsAndOrder) {
         std::vector<std::string> names;
         std::vector<NormalizedBox> boxes;
         std::vector<std::vector<std::string>> expected;
+    // clang-format off
     } cases[] = {
         {"a bar out of the search box reaches a far box",
          {"far"}, {pixels(100, 0, 130, 20)}, {{"far"}}},
@@ -412,6 +419,7 @@ TEST(WhiteConnections, NamesIdsAndOrder) {
         {"areas reaching nothing take no number",
          {"b"}, {pixels(18, 38, 30, 50)}, {{"b"}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const WhiteConnectionResult r = detectWhiteComponentConnections(g.s, -7, search, c.names, c.boxes);
