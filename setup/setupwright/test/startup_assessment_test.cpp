@@ -61,6 +61,7 @@ struct Case {
 
 TEST(StartupAssessment, EdgeCases) {
     const std::u16string apps = u"D:\\Apps\\BrinmoorWindows";
+    // clang-format off
     Case cases[] = {
         {"nothing installed, no policy", {}, false, false,
          InstallScope::CurrentUser, kPerUserDefault, "", {}, u"一键安装", u""},
@@ -106,6 +107,7 @@ TEST(StartupAssessment, EdgeCases) {
         {"policy with an all-users installation", {Machine(kCodeA, u"0.1.94", apps)}, true, false,
          InstallScope::AllUsers, apps, "existing locked same settings scan", {}, u"按此设置重新安装", u"abc12.msi"},
     };
+    // clang-format on
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         InstallContext context;

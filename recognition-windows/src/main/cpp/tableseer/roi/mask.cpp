@@ -67,9 +67,11 @@ inline __m128i rule16(const ColorRule& c, __m128i r, __m128i g, __m128i b, __m12
     return _mm_and_si128(m, within(gb, c.gbMin, c.gbMax));
 }
 // The channel bounds of the two rules joined: a pixel outside them matches neither.
+// clang-format off
 constexpr ColorRule kLoose{std::min(kRules[0].rMin, kRules[1].rMin), std::max(kRules[0].rMax, kRules[1].rMax),
                            std::min(kRules[0].gMin, kRules[1].gMin), std::max(kRules[0].gMax, kRules[1].gMax),
                            std::max(kRules[0].bMax, kRules[1].bMax), 0, 0, 0, 0, 0, 0, 0};
+// clang-format on
 
 // Byte `shift / 8` of sixteen ARGB pixels.
 inline __m128i channel(const __m128i* v, int shift) {
