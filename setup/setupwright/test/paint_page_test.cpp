@@ -134,12 +134,14 @@ TEST_F(PaintTest, StepsFollowTheState) {
         InstallerState state;
         int active;
         bool earlierDone;
+    // clang-format off
     } cases[] = {
         {InstallerState::Ready, 1, false},
         {InstallerState::Failed, 1, false},
         {InstallerState::Installing, 2, false},
         {InstallerState::Done, 3, true},
     };
+    // clang-format on
     const int tops[] = {116, 170, 224};
     const std::u16string labels[] = {u"确认安装", u"安全安装", u"完成启动"};
     for (const Case& k : cases) {
@@ -173,6 +175,7 @@ TEST_F(PaintTest, CardOutlinesAndHeads) {
         std::u16string badge;
         COLORREF badgeColour;
         std::u16string title;
+    // clang-format off
     } cases[] = {
         {"summary", InstallerState::Ready, false, 318, 0x434343, u"\u2713 安全安装", palette::kAccent, u"首次安装"},
         {"settings", InstallerState::Ready, true, 392, 0x434343, u"\u2713 安全安装", palette::kAccent, u"安装设置"},
@@ -181,6 +184,7 @@ TEST_F(PaintTest, CardOutlinesAndHeads) {
         {"failed", InstallerState::Failed, false, 310, 0xFF3140, u"已安全停止", palette::kFailedBadgeText,
          u"安装未完成"},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         InstallContext c = Record(k.state);
@@ -238,6 +242,7 @@ TEST_F(PaintTest, StageText) {
         int32_t p;
         bool sameVersion;
         std::u16string stage;
+    // clang-format off
     } cases[] = {
         {11, false, u"正在验证安装包"},
         {12, false, u"正在安装主程序和内置模型"},
@@ -245,6 +250,7 @@ TEST_F(PaintTest, StageText) {
         {89, false, u"正在安装主程序和内置模型"},
         {90, false, u"正在完成安装"},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.p);
         InstallContext c = Record(InstallerState::Installing);
@@ -314,6 +320,7 @@ TEST_F(PaintTest, SettingsMessageLine) {
         bool existing;
         std::u16string shown;
         COLORREF colour;
+    // clang-format off
     } cases[] = {
         {"failure text", u"请输入完整的本地安装路径。", false, u"请输入完整的本地安装路径。", palette::kFailureText},
         {"failure text over the repair hint", u"已取消管理员授权，安装尚未开始。", true,
@@ -321,6 +328,7 @@ TEST_F(PaintTest, SettingsMessageLine) {
         {"hint", u"", false, u"浏览时请选择上级目录，安装器会自动创建专用文件夹。", palette::kSecondary},
         {"repair hint", u"", true, u"修复和升级保留原安装目录；更换目录请先卸载。", palette::kSecondary},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         InstallContext c = Record(InstallerState::Ready);
@@ -345,6 +353,7 @@ TEST_F(PaintTest, DoneAndFailedTexts) {
         std::u16string heading;
         RECT bodyBox;
         std::u16string body;
+    // clang-format off
     } cases[] = {
         {"done", InstallerState::Done, false, 0, u"", u"现在可以开始使用", {244, 200, 650, 250},
          u"主程序、内置模型和快捷方式均已安装完成，安全验证已经通过。"},
@@ -356,6 +365,7 @@ TEST_F(PaintTest, DoneAndFailedTexts) {
         {"failed with the run's text", InstallerState::Failed, false, 1603, u"安装包签名无效。", u"安装程序已停止",
          {244, 198, 650, 270}, u"安装包签名无效。"},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         InstallContext c = Record(k.state);
@@ -375,10 +385,12 @@ TEST_F(PaintTest, DirectPaintingWhenNoBufferCanBeMade) {
     struct Case {
         const char* name;
         BufferCalls calls;
+    // clang-format off
     } cases[] = {
         {"no memory context", {[](HDC) -> HDC { return nullptr; }, kSystemBufferCalls.createCompatibleBitmap}},
         {"no bitmap", {kSystemBufferCalls.createCompatibleDC, [](HDC, int, int) -> HBITMAP { return nullptr; }}},
     };
+    // clang-format on
     InstallContext c = Record(InstallerState::Installing);
     c.displayedProgress = 47;
     Canvas buffered(kWidth, kHeight);
