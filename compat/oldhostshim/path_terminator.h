@@ -12,16 +12,16 @@ inline constexpr std::size_t kMaxPathChars = 0x8000;
 // and terminated within them. Never reads past `size` characters, so a buffer may end at unmapped memory.
 template <class Char>
 bool FindPathTerminator(const Char* path, std::size_t size, std::size_t* index) {
-  if (path == nullptr || size == 0 || size > kMaxPathChars) {
-    return false;
-  }
-  for (std::size_t i = 0; i < size; ++i) {
-    if (path[i] == Char{}) {
-      *index = i;
-      return true;
+    if (path == nullptr || size == 0 || size > kMaxPathChars) {
+        return false;
     }
-  }
-  return false;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (path[i] == Char{}) {
+            *index = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace oldhostshim

@@ -24,7 +24,7 @@ std::u16string FormatEventLine(const EventTime& time, std::u16string_view text) 
         unsigned value;
         int width;
         char16_t after;
-    } fields[] = {{time.year, 4, u'-'},  {time.month, 2, u'-'},  {time.day, 2, u'T'},           {time.hour, 2, u':'},
+    } fields[] = {{time.year, 4, u'-'},   {time.month, 2, u'-'},  {time.day, 2, u'T'},         {time.hour, 2, u':'},
                   {time.minute, 2, u':'}, {time.second, 2, u'.'}, {time.milliseconds, 3, u' '}};
     for (const auto& field : fields) {
         AppendPadded(line, field.value, field.width);

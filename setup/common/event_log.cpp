@@ -27,8 +27,8 @@ bool AppendEventLine(const std::u16string& folder, const EventTime& time, std::u
     const int made = SHCreateDirectoryExW(nullptr, Wide(folder), nullptr);
     if (made != ERROR_SUCCESS && made != ERROR_FILE_EXISTS && made != ERROR_ALREADY_EXISTS) return false;
     const std::u16string line = FormatEventLine(time, text);
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, Wide(line), static_cast<int>(line.size()), nullptr, 0,
-                                          nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, Wide(line), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
     if (bytes <= 0) return false;
     std::string utf8(static_cast<size_t>(bytes), '\0');
     if (WideCharToMultiByte(CP_UTF8, 0, Wide(line), static_cast<int>(line.size()), utf8.data(), bytes, nullptr,

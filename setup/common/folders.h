@@ -59,7 +59,9 @@ inline std::u16string AllUsersDefaultDir() { return AllUsersDefaultDir(SystemFol
 inline std::u16string LocalAppDataFolder() { return LocalAppDataFolder(SystemFolderApi()); }
 inline std::u16string PerUserDefaultDir() { return PerUserDefaultDir(SystemFolderApi()); }
 inline std::u16string DefaultInstallDir(InstallScope scope) { return DefaultInstallDir(SystemFolderApi(), scope); }
-inline std::u16string ReadDrivePathVariable(const char16_t* name) { return ReadDrivePathVariable(SystemFolderApi(), name); }
+inline std::u16string ReadDrivePathVariable(const char16_t* name) {
+    return ReadDrivePathVariable(SystemFolderApi(), name);
+}
 inline std::u16string NormalisePath(const std::u16string& path) { return NormalisePath(SystemFolderApi(), path); }
 inline bool SamePath(const std::u16string& a, const std::u16string& b) { return SamePath(SystemFolderApi(), a, b); }
 inline bool IsPathInside(const std::u16string& path, const std::u16string& root) {

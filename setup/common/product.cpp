@@ -3,8 +3,8 @@
 namespace setup {
 
 const std::u16string& BrandedUninstallKeyPath() {
-    static const std::u16string path =
-        std::u16string(u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + std::u16string(product::kFolderName);
+    static const std::u16string path = std::u16string(u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") +
+                                       std::u16string(product::kFolderName);
     return path;
 }
 

@@ -125,7 +125,9 @@ void ShowUninstallResult(DWORD code, const std::u16string& logPath) {
 
 LRESULT CALLBACK UninstallWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CREATE: OnCreate(window); return 0;
+        case WM_CREATE:
+            OnCreate(window);
+            return 0;
         case WM_CLOSE:
             // The removal cannot be stopped half way: closing the window only beeps.
             MessageBeep(MB_ICONINFORMATION);
@@ -135,8 +137,11 @@ LRESULT CALLBACK UninstallWndProc(HWND window, UINT message, WPARAM wParam, LPAR
             ShowUninstallResult(DWORD(wParam), g_state.log.path());
             DestroyWindow(window);
             return 0;
-        case WM_DESTROY: OnDestroy(); return 0;
-        default: return DefWindowProcW(window, message, wParam, lParam);
+        case WM_DESTROY:
+            OnDestroy();
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 

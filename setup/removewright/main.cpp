@@ -32,7 +32,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         sys::ShowBox(setup::Wide(InvalidArgumentsText()), setup::Wide(FailureCaption()), MB_OK | MB_ICONERROR);
         return ERROR_INVALID_PARAMETER;
     }
-    const DWORD code = executeMode ? UninstallExecute(msi, instance, productCode, logPath)
-                                   : UninstallLauncher(msi, productCode);
+    const DWORD code =
+        executeMode ? UninstallExecute(msi, instance, productCode, logPath) : UninstallLauncher(msi, productCode);
     return int(code);
 }

@@ -9,10 +9,10 @@
 
 namespace removewright::sys {
 
-int ShowBox(const wchar_t* text, const wchar_t* caption, UINT style);        // MessageBoxW without owner
-BOOL StartProgram(SHELLEXECUTEINFOW* info);                                 // ShellExecuteExW
-BOOL DeleteAtRestart(const wchar_t* path);                                  // MoveFileExW, delay until reboot
-HRESULT NewGuid(GUID* guid);                                                // CoCreateGuid
-int FormatGuid(const GUID& guid, wchar_t* text, int capacity);              // StringFromGUID2
+int ShowBox(const wchar_t* text, const wchar_t* caption, UINT style);  // MessageBoxW without owner
+BOOL StartProgram(SHELLEXECUTEINFOW* info);                            // ShellExecuteExW
+BOOL DeleteAtRestart(const wchar_t* path);                             // MoveFileExW, delay until reboot
+HRESULT NewGuid(GUID* guid);                                           // CoCreateGuid
+int FormatGuid(const GUID& guid, wchar_t* text, int capacity);         // StringFromGUID2
 
 }  // namespace removewright::sys

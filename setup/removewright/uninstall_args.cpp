@@ -28,8 +28,8 @@ std::optional<UninstallArgs> ReadUninstallSwitches(const std::vector<std::u16str
 }
 
 std::u16string BuildExecuteParameters(const std::u16string& productCode, const std::u16string& logPath) {
-    return u"--zunth-uninstall-execute --product-code " + setup::QuoteCommandLineArg(productCode) +
-           u" --log-path " + setup::QuoteCommandLineArg(logPath);
+    return u"--zunth-uninstall-execute --product-code " + setup::QuoteCommandLineArg(productCode) + u" --log-path " +
+           setup::QuoteCommandLineArg(logPath);
 }
 
 }  // namespace removewright

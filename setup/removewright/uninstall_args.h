@@ -8,9 +8,9 @@
 namespace removewright {
 
 struct UninstallArgs {
-    bool executeMode = false;   // "--zunth-uninstall-execute" was given
-    std::u16string productCode; // a braced GUID once the caller has checked it
-    std::u16string logPath;     // execute mode only; may be empty
+    bool executeMode = false;    // "--zunth-uninstall-execute" was given
+    std::u16string productCode;  // a braced GUID once the caller has checked it
+    std::u16string logPath;      // execute mode only; may be empty
 };
 
 // Walks the split command line (argument 0, the program, is skipped). Switches match exactly and

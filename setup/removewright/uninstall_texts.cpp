@@ -37,24 +37,38 @@ BoxText LaunchFailureBox(uint32_t code, const std::u16string& logPath) {
 BoxText UninstallResultBox(uint32_t code, const std::u16string& logPath) {
     switch (code) {
         case 0:
-        case 1605: return {Name() + u"已卸载完成。", u"卸载完成", BoxKind::Information};
-        case 3010: return {u"程序文件已移除。请重启 Windows 完成最后清理。", u"卸载完成", BoxKind::Information};
-        default: break;
+        case 1605:
+            return {Name() + u"已卸载完成。", u"卸载完成", BoxKind::Information};
+        case 3010:
+            return {u"程序文件已移除。请重启 Windows 完成最后清理。", u"卸载完成", BoxKind::Information};
+        default:
+            break;
     }
     std::u16string text;
     switch (code) {
         case 1612:
         case 1619:
         case 1620:
-            text = u"Windows 卸载组件异常，暂时无法完成卸载。\n\n程序文件没有被删除，请联系客服协助处理。\n错误代码：U-" +
-                   Decimal(code);
+            text =
+                u"Windows 卸载组件异常，暂时无法完成卸载。\n\n程序文件没有被删除，请联系客服协助处理。\n错误代码：U-" +
+                Decimal(code);
             break;
-        case 1618: text = u"另一项安装或卸载任务正在运行。请等待其完成后重试。"; break;
-        case 1603: text = u"卸载没有完成。请确认 " + Name() + u"和悬浮窗已经关闭，然后重试。"; break;
+        case 1618:
+            text = u"另一项安装或卸载任务正在运行。请等待其完成后重试。";
+            break;
+        case 1603:
+            text = u"卸载没有完成。请确认 " + Name() + u"和悬浮窗已经关闭，然后重试。";
+            break;
         case 5:
-        case 1625: text = u"当前账户没有完成卸载所需的权限，请让电脑管理员授权后重试。"; break;
-        case 1602: text = u"卸载已取消，应用没有被删除。"; break;
-        default: text = u"卸载没有完成。错误代码：" + Decimal(code); break;
+        case 1625:
+            text = u"当前账户没有完成卸载所需的权限，请让电脑管理员授权后重试。";
+            break;
+        case 1602:
+            text = u"卸载已取消，应用没有被删除。";
+            break;
+        default:
+            text = u"卸载没有完成。错误代码：" + Decimal(code);
+            break;
     }
     if (!logPath.empty()) text += u"\n\n卸载日志：" + logPath;
     return {text, FailureCaption(), BoxKind::Error};

@@ -14,11 +14,11 @@ struct BoxText {
     BoxKind kind;
 };
 
-std::u16string FailureCaption();         // caption of every error box
-std::u16string InvalidArgumentsText();   // the command line could not be used
-std::u16string AppRunningText();         // the application runs from its install location
+std::u16string FailureCaption();        // caption of every error box
+std::u16string InvalidArgumentsText();  // the command line could not be used
+std::u16string AppRunningText();        // the application runs from its install location
 std::u16string ConfirmText();
-std::u16string ConfirmCaption();         // also the progress window's title
+std::u16string ConfirmCaption();  // also the progress window's title
 std::u16string ProgressTitleText();
 std::u16string ProgressHintText();
 

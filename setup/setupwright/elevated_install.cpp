@@ -11,8 +11,7 @@ namespace {
 std::u16string Flag(bool value) { return value ? u"1" : u"0"; }
 
 bool IsTokenUnit(char16_t c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' ||
-           c == u'_';
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
 }
 
 // The token rule over the command line's UTF-16 value; a valid one narrows to ASCII unit by unit.
@@ -91,7 +90,8 @@ uint32_t ReadElevatedArguments(const std::vector<std::u16string>& args, Elevated
         }
     }
     // A double quote in the folder would end the INSTALLDIR value and add properties of the caller's choosing.
-    const bool folderOk = setup::IsDriveForm(request.installDir) && request.installDir.find(u'"') == std::u16string::npos;
+    const bool folderOk =
+        setup::IsDriveForm(request.installDir) && request.installDir.find(u'"') == std::u16string::npos;
     // The log is written and replaced with the elevated rights: only the installer log in the log folder.
     const bool logOk = setup::IsSafeLogPathForm(request.logPath, setup::kMsiInstallLogName);
     if (!folderOk || !validPackageName(request.packageName) || !logOk) return elevated::kBadArguments;

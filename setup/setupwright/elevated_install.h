@@ -107,7 +107,8 @@ uint32_t ElevatedInstallMain(P& p) {
     const uint32_t migrated = RemoveMigratedProducts(p, request.removeCodes);
     if (migrated != 0) return finish(migrated);
 
-    const std::optional<std::u16string> commandLine = p.BuildMsiCommandLine(request.installDir, request.desktopShortcut);
+    const std::optional<std::u16string> commandLine =
+        p.BuildMsiCommandLine(request.installDir, request.desktopShortcut);
     if (!commandLine) return finish(elevated::kBadArguments);
     const uint32_t result = p.InstallPackageWithRetry(packagePath, *commandLine, request.sameVersion);
     if (setup::IsSuccessResult(result) &&

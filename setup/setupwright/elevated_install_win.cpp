@@ -115,7 +115,8 @@ void Win32Elevated::EnableLog(const std::u16string& path) {
 
 void Win32Elevated::SetInternalUINone() { msi.SetInternalUI(INSTALLUILEVEL_NONE, nullptr); }
 
-std::optional<std::u16string> Win32Elevated::BuildMsiCommandLine(const std::u16string& installDir, bool desktopShortcut) {
+std::optional<std::u16string> Win32Elevated::BuildMsiCommandLine(const std::u16string& installDir,
+                                                                 bool desktopShortcut) {
     return setup::BuildMsiCommandLine(setup::InstallScope::AllUsers, installDir, desktopShortcut);
 }
 

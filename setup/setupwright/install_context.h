@@ -48,19 +48,19 @@ constexpr uint32_t kResultMessage = 0x8000 + 2;    // wParam: the run's result c
 // Result codes a run hands to the window: Windows Installer results, or Win32/HRESULT codes where noted.
 namespace result {
 constexpr uint32_t kSuccess = 0;
-constexpr uint32_t kBadArguments = 87;           // the elevated instance refused its command line
-constexpr uint32_t kElevationRefused = 740;      // ERROR_ELEVATION_REQUIRED
-constexpr uint32_t kCancelled = 1223;            // ERROR_CANCELLED: elevation prompt declined
-constexpr uint32_t kUserExit = 1602;             // ERROR_INSTALL_USEREXIT
-constexpr uint32_t kFailure = 1603;              // ERROR_INSTALL_FAILURE, also a failed postcondition
-constexpr uint32_t kUnknownProduct = 1605;       // ERROR_UNKNOWN_PRODUCT
-constexpr uint32_t kPackageOpenFailed = 1619;    // ERROR_INSTALL_PACKAGE_OPEN_FAILED: package not extracted
-constexpr uint32_t kPolicyRefused = 1625;        // ERROR_INSTALL_PACKAGE_REJECTED
-constexpr uint32_t kOtherVersion = 1638;         // ERROR_PRODUCT_VERSION: another version is installed
-constexpr uint32_t kRestartInitiated = 1641;     // ERROR_SUCCESS_REBOOT_INITIATED
-constexpr uint32_t kRightsRefused = 1925;        // Windows Installer: no rights to install for all users
-constexpr uint32_t kRestartNeeded = 3010;        // ERROR_SUCCESS_REBOOT_REQUIRED
-constexpr uint32_t kNotSigned = 0x800B0100;      // TRUST_E_NOSIGNATURE: the package signature is not valid
+constexpr uint32_t kBadArguments = 87;         // the elevated instance refused its command line
+constexpr uint32_t kElevationRefused = 740;    // ERROR_ELEVATION_REQUIRED
+constexpr uint32_t kCancelled = 1223;          // ERROR_CANCELLED: elevation prompt declined
+constexpr uint32_t kUserExit = 1602;           // ERROR_INSTALL_USEREXIT
+constexpr uint32_t kFailure = 1603;            // ERROR_INSTALL_FAILURE, also a failed postcondition
+constexpr uint32_t kUnknownProduct = 1605;     // ERROR_UNKNOWN_PRODUCT
+constexpr uint32_t kPackageOpenFailed = 1619;  // ERROR_INSTALL_PACKAGE_OPEN_FAILED: package not extracted
+constexpr uint32_t kPolicyRefused = 1625;      // ERROR_INSTALL_PACKAGE_REJECTED
+constexpr uint32_t kOtherVersion = 1638;       // ERROR_PRODUCT_VERSION: another version is installed
+constexpr uint32_t kRestartInitiated = 1641;   // ERROR_SUCCESS_REBOOT_INITIATED
+constexpr uint32_t kRightsRefused = 1925;      // Windows Installer: no rights to install for all users
+constexpr uint32_t kRestartNeeded = 3010;      // ERROR_SUCCESS_REBOOT_REQUIRED
+constexpr uint32_t kNotSigned = 0x800B0100;    // TRUST_E_NOSIGNATURE: the package signature is not valid
 }  // namespace result
 
 constexpr bool IsSuccessResult(uint32_t code) {
@@ -102,8 +102,8 @@ struct InstallContext {
     std::u16string messageText;  // failure or block text the window shows
     std::u16string existingPackageName;
     std::vector<std::u16string> migrateProductCodes;  // braced codes of per-user installations to remove first
-    std::u16string tempDir;      // temporary folder of the extracted package
-    std::u16string payloadPath;  // full path of the extracted package
+    std::u16string tempDir;                           // temporary folder of the extracted package
+    std::u16string payloadPath;                       // full path of the extracted package
     FontHandle brandFont = nullptr;
     FontHandle titleFont = nullptr;
     FontHandle headingFont = nullptr;

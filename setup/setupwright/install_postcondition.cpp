@@ -24,7 +24,8 @@ bool CheckInstallPostcondition(const MsiApi& msi, InstallScope scope, const std:
         }
         ++currentCount;
         candidate = &entry;
-        candidateMatches = entry.context == expectedContext && EqualsIgnoreCase(entry.versionString, product::kVersion) &&
+        candidateMatches = entry.context == expectedContext &&
+                           EqualsIgnoreCase(entry.versionString, product::kVersion) &&
                            SamePath(folders, entry.installLocation, installDir);
     }
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) brandedCount += BrandedKeyExists(root) ? 1 : 0;

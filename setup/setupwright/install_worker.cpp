@@ -55,17 +55,18 @@ std::u16string InstallStartedEvent(const setup::InstallContext& context, std::u1
 }
 
 std::u16string PostconditionFailedEvent(const PostconditionCounts& counts) {
-    return u"event=install_postcondition_failed current_count=" + Decimal(counts.current) +
-           u" legacy_count=" + Decimal(counts.legacy) + u" branded_registration_count=" + Decimal(counts.branded);
+    return u"event=install_postcondition_failed current_count=" + Decimal(counts.current) + u" legacy_count=" +
+           Decimal(counts.legacy) + u" branded_registration_count=" + Decimal(counts.branded);
 }
 
 std::u16string InstallCompletedEvent(const setup::InstallContext& context, uint32_t result, bool logRetained,
                                      std::u16string_view failedAction) {
     const bool allUsers = context.installScope == setup::InstallScope::AllUsers;
-    std::u16string text = u"event=install_completed install_scope=" + std::u16string(setup::ScopeWord(context.installScope)) +
-                          u" startup_id=" + context.startupId + u" elevation_requested=" + Flag(allUsers) +
-                          u" elevation_cancelled=" + Flag(setup::IsCancelResult(result)) +
-                          u" msi_result=" + Decimal(result) + u" failed_msi_log_retained=" + Flag(logRetained);
+    std::u16string text = u"event=install_completed install_scope=" +
+                          std::u16string(setup::ScopeWord(context.installScope)) + u" startup_id=" + context.startupId +
+                          u" elevation_requested=" + Flag(allUsers) + u" elevation_cancelled=" +
+                          Flag(setup::IsCancelResult(result)) + u" msi_result=" + Decimal(result) +
+                          u" failed_msi_log_retained=" + Flag(logRetained);
     if (!failedAction.empty()) text += u" msi_failed_action=" + std::u16string(failedAction);
     return text;
 }

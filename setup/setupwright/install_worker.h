@@ -56,7 +56,9 @@ std::u16string InstallCompletedEvent(const setup::InstallContext& context, uint3
                                      std::u16string_view failedAction);
 
 // Keeps the installer log of a run with this result.
-constexpr bool KeepsFailedLog(uint32_t result) { return !setup::IsSuccessResult(result) && !setup::IsCancelResult(result); }
+constexpr bool KeepsFailedLog(uint32_t result) {
+    return !setup::IsSuccessResult(result) && !setup::IsCancelResult(result);
+}
 
 template <class P>
 void RunInstallWorker(P& p, setup::InstallContext& context) {

@@ -28,25 +28,27 @@ void AppendInstallations(const MsiApi& msi, const std::u16string& related, bool 
         product.userSid = FromWide(sid);
         product.context = static_cast<int32_t>(context);
         product.legacy = legacy;
-        product.versionString = ReadProductProperty(msi, product.productCode, product.userSid, product.context,
-                                                    L"VersionString");
-        product.installLocation = ReadProductProperty(msi, product.productCode, product.userSid, product.context,
-                                                      L"InstallLocation");
+        product.versionString =
+            ReadProductProperty(msi, product.productCode, product.userSid, product.context, L"VersionString");
+        product.installLocation =
+            ReadProductProperty(msi, product.productCode, product.userSid, product.context, L"InstallLocation");
         while (product.installLocation.size() > 3 &&
                (product.installLocation.back() == u'\\' || product.installLocation.back() == u'/')) {
             product.installLocation.pop_back();
         }
-        product.packageName = ReadProductProperty(msi, product.productCode, product.userSid, product.context,
-                                                  L"PackageName");
+        product.packageName =
+            ReadProductProperty(msi, product.productCode, product.userSid, product.context, L"PackageName");
         bool known = false;
         for (const InstalledProduct& entry : list) {
-            known = known || (entry.context == product.context && EqualsIgnoreCase(entry.productCode, product.productCode));
+            known =
+                known || (entry.context == product.context && EqualsIgnoreCase(entry.productCode, product.productCode));
         }
         if (!known) list.push_back(std::move(product));
     }
 }
 
-void AppendRelated(const MsiApi& msi, std::u16string_view upgradeCode, bool legacy, std::vector<InstalledProduct>& list) {
+void AppendRelated(const MsiApi& msi, std::u16string_view upgradeCode, bool legacy,
+                   std::vector<InstalledProduct>& list) {
     const std::u16string upgrade(upgradeCode);
     for (DWORD i = 0;; ++i) {
         wchar_t related[kCodeUnits] = {};
@@ -71,8 +73,8 @@ std::vector<InstalledProduct> EnumerateInstalledProducts(const MsiApi& msi) {
         std::span<const std::u16string_view>(product::kLegacyUpgradeCodes, product::kLegacyUpgradeCodeCount));
 }
 
-std::u16string ReadProductProperty(const MsiApi& msi, const std::u16string& productCode,
-                                   const std::u16string& userSid, int32_t context, const wchar_t* property) {
+std::u16string ReadProductProperty(const MsiApi& msi, const std::u16string& productCode, const std::u16string& userSid,
+                                   int32_t context, const wchar_t* property) {
     std::wstring value(kPropertyUnits, L'\0');
     DWORD units = kPropertyUnits;
     const UINT result = msi.GetProductInfoEx(Wide(productCode), userSid.empty() ? nullptr : Wide(userSid),

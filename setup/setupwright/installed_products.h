@@ -32,8 +32,8 @@ std::vector<InstalledProduct> EnumerateInstalledProducts(const MsiApi& msi, std:
                                                          std::span<const std::u16string_view> legacyCodes);
 
 // MsiGetProductInfoExW into 1,040 units; empty on any failure, a longer value included.
-std::u16string ReadProductProperty(const MsiApi& msi, const std::u16string& productCode,
-                                   const std::u16string& userSid, int32_t context, const wchar_t* property);
+std::u16string ReadProductProperty(const MsiApi& msi, const std::u16string& productCode, const std::u16string& userSid,
+                                   int32_t context, const wchar_t* property);
 
 // A REG_SZ value (REG_EXPAND_SZ and other types fail), up to its first zero unit; empty on any failure.
 std::u16string ReadRegistryString(HKEY root, const std::u16string& subKey, const wchar_t* valueName);

@@ -60,12 +60,11 @@ std::u16string LaunchFailedEvent(const LaunchFacts& f, std::u16string_view start
     return u"event=launch_failed diagnostic_code=" + DiagnosticCode(f) + u" startup_id=" + std::u16string(startupId) +
            u" version=" + std::u16string(setup::product::kVersion) + u" launcher=" + Quoted(launcher) +
            u" file_exists=" + Flag(f.fileExists) + u" file_status_error=" + Decimal(f.fileStatusError) +
-           u" file_size=" + Decimal(f.fileSize) + u" signature_valid=" + Flag(f.signatureValid) +
-           u" runtime_exists=" + Flag(f.runtimeExists) + u" create_error=" + Decimal(f.createError) +
-           u" process_id=" + Decimal(f.processId) + u" process_created=" + Flag(f.processCreated) +
-           u" exited_early=" + Flag(f.exitedEarly) + u" exit_code=" + Decimal(f.exitCode) +
-           u" window_visible=" + Flag(f.windowVisible) + u" shortcut_exists=" + Flag(f.shortcutExists) +
-           u" shortcut_result=" + setup::SignedDecimal(f.shortcutResult);
+           u" file_size=" + Decimal(f.fileSize) + u" signature_valid=" + Flag(f.signatureValid) + u" runtime_exists=" +
+           Flag(f.runtimeExists) + u" create_error=" + Decimal(f.createError) + u" process_id=" + Decimal(f.processId) +
+           u" process_created=" + Flag(f.processCreated) + u" exited_early=" + Flag(f.exitedEarly) + u" exit_code=" +
+           Decimal(f.exitCode) + u" window_visible=" + Flag(f.windowVisible) + u" shortcut_exists=" +
+           Flag(f.shortcutExists) + u" shortcut_result=" + setup::SignedDecimal(f.shortcutResult);
 }
 
 std::u16string LaunchFailureText(const LaunchFacts& f, std::u16string_view logFolder) {

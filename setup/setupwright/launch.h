@@ -50,9 +50,11 @@ std::u16string RuntimeMarkerPath(std::u16string_view installDir);
 std::u16string DiagnosticCode(const LaunchFacts& facts);
 
 std::u16string LaunchStartedEvent(std::u16string_view startupId);
-std::u16string LaunchSuccessEvent(const LaunchFacts& facts, std::u16string_view startupId, std::u16string_view launcher);
+std::u16string LaunchSuccessEvent(const LaunchFacts& facts, std::u16string_view startupId,
+                                  std::u16string_view launcher);
 std::u16string LaunchExistingInstanceEvent(const LaunchFacts& facts, std::u16string_view startupId);
-std::u16string LaunchPendingEvent(const LaunchFacts& facts, std::u16string_view startupId, std::u16string_view launcher);
+std::u16string LaunchPendingEvent(const LaunchFacts& facts, std::u16string_view startupId,
+                                  std::u16string_view launcher);
 std::u16string ShortcutSuccessEvent(std::u16string_view shortcut);
 std::u16string ShortcutPendingEvent(std::u16string_view shortcut);
 std::u16string LaunchFailedEvent(const LaunchFacts& facts, std::u16string_view startupId, std::u16string_view launcher);

@@ -77,7 +77,9 @@ bool Win32Launch::FileStatus(const std::u16string& path, uint64_t& size, uint32_
 
 bool Win32Launch::VerifySignature(const std::u16string& path) { return setup::VerifyPayloadSignature(path); }
 
-bool Win32Launch::Exists(const std::u16string& path) { return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES; }
+bool Win32Launch::Exists(const std::u16string& path) {
+    return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::u16string Win32Launch::NewStartupId() { return setup::NewStartupId(); }
 std::u16string Win32Launch::EventLogPath() { return setup::EventLogPath(); }
@@ -89,7 +91,7 @@ void Win32Launch::SetEnvironment(const std::u16string& name, const std::optional
 void Win32Launch::WriteEvent(std::u16string_view text) { setup::WriteEventLog(text); }
 
 uint32_t Win32Launch::StartProcess(const std::u16string& application, const std::u16string& commandLine,
-                                    const std::u16string& folder, Process& process, uint32_t& processId) {
+                                   const std::u16string& folder, Process& process, uint32_t& processId) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};

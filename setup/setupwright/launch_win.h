@@ -37,7 +37,7 @@ struct Win32Launch {
     void SetEnvironment(const std::u16string& name, const std::optional<std::u16string>& value);
     void WriteEvent(std::u16string_view text);
     uint32_t StartProcess(const std::u16string& application, const std::u16string& commandLine,
-                           const std::u16string& folder, Process& process, uint32_t& processId);
+                          const std::u16string& folder, Process& process, uint32_t& processId);
     void Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
     uint64_t Now() { return GetTickCount64(); }
     HWND FindProductWindow(uint32_t processId) { return setupwright::FindProductWindow(processId); }

@@ -25,8 +25,8 @@ bool IsReplaceableOriginRecord(std::string_view text);
 // True when the record is in place as required (written, or an existing one rightly left alone), false
 // when writing or checking failed. Never leaves its temporary file behind and never creates the folder.
 template <class Files>
-bool SaveInstallOrigin(Files& files, const std::u16string& installDir, const OriginResult& origin,
-                       bool existingInstall, std::string_view productId, std::string_view environment) {
+bool SaveInstallOrigin(Files& files, const std::u16string& installDir, const OriginResult& origin, bool existingInstall,
+                       std::string_view productId, std::string_view environment) {
     const std::u16string path = installDir + u"\\install-origin.json";
     bool replace = false;
     if (files.Exists(path)) {

@@ -13,8 +13,8 @@ OriginResult OriginFoundToken(std::string_view token, std::string_view transport
 bool IsValidOriginToken(std::string_view text) {
     if (text.size() != kOriginTokenLength) return false;
     for (const char c : text) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-';
+        const bool ok =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
         if (!ok) return false;
     }
     return true;

@@ -86,8 +86,7 @@ bool PercentDecode(std::string_view text, std::string& out) {
     return true;
 }
 
-OriginResult ParseOriginFromUrl(std::string_view address, const std::vector<std::string>& hosts,
-                                bool requireExePath) {
+OriginResult ParseOriginFromUrl(std::string_view address, const std::vector<std::string>& hosts, bool requireExePath) {
     const OriginResult invalid = OriginWithStatus(kOriginInvalidSource);
     if (address.empty()) return OriginWithStatus(kOriginNoToken);
     if (address.size() > kMaxDownloadAddressBytes) return invalid;

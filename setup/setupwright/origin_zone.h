@@ -21,8 +21,7 @@ OriginResult ParseZoneIdentifier(std::span<const uint8_t> bytes, const std::vect
 
 // One https address on an accepted host; `requireExePath` for "HostUrl". "found" (empty transport),
 // "no_token" or "invalid_source".
-OriginResult ParseOriginFromUrl(std::string_view address, const std::vector<std::string>& hosts,
-                                bool requireExePath);
+OriginResult ParseOriginFromUrl(std::string_view address, const std::vector<std::string>& hosts, bool requireExePath);
 
 // Without leading and trailing blanks, tabs, CR and LF.
 std::string TrimBlanks(std::string_view text);

@@ -90,7 +90,8 @@ void PaintInstallingPage(HDC dc, const InstallContext& c) {
 
 void PaintDonePage(HDC dc, const InstallContext& c) {
     PaintBadge(dc, c, u"\u2713 安装完成", pal::kAccent);
-    PaintHead(dc, c, c.sameVersion ? u"重新安装完成" : u"安装完成", std::u16string(product::kDisplayName) + u"已经准备好。");
+    PaintHead(dc, c, c.sameVersion ? u"重新安装完成" : u"安装完成",
+              std::u16string(product::kDisplayName) + u"已经准备好。");
     PaintCard(dc, Box(220, 128, 684, 310), pal::kBadgeOutline);
     DrawTextIn(dc, c.rebootRequired ? u"重启后即可使用" : u"现在可以开始使用", Box(244, 154, 650, 188), c.headingFont,
                pal::kTitle, fmt::kPlain);
@@ -158,11 +159,19 @@ void PaintFrame(HDC dc, const InstallContext& c) {
 void PaintPage(HDC dc, const InstallContext& context, const PageInputs& inputs) {
     PaintFrame(dc, context);
     switch (context.uiState) {
-        case InstallerState::Installing: PaintInstallingPage(dc, context); break;
-        case InstallerState::Done: PaintDonePage(dc, context); break;
-        case InstallerState::Failed: PaintFailedPage(dc, context); break;
+        case InstallerState::Installing:
+            PaintInstallingPage(dc, context);
+            break;
+        case InstallerState::Done:
+            PaintDonePage(dc, context);
+            break;
+        case InstallerState::Failed:
+            PaintFailedPage(dc, context);
+            break;
         case InstallerState::Ready:
-        default: PaintReadyPage(dc, context, inputs); break;
+        default:
+            PaintReadyPage(dc, context, inputs);
+            break;
     }
 }
 

@@ -40,8 +40,8 @@ void DrawButtonFace(HDC dc, const RECT& rect, int controlId, UINT itemState, std
 void DrawOwnerButton(const DRAWITEMSTRUCT& item, const InstallContext& context) {
     wchar_t text[64] = {};
     GetWindowTextW(item.hwndItem, text, 64);
-    DrawButtonFace(item.hDC, item.rcItem, static_cast<int>(item.CtlID), item.itemState,
-                   FromWide(text), context.controlFont);
+    DrawButtonFace(item.hDC, item.rcItem, static_cast<int>(item.CtlID), item.itemState, FromWide(text),
+                   context.controlFont);
 }
 
 void PaintCheckBoxFace(HDC dc, const RECT& client, bool checked, bool focused, const InstallContext& context) {
@@ -53,8 +53,8 @@ void PaintCheckBoxFace(HDC dc, const RECT& client, bool checked, bool focused, c
     } else {
         FillRoundRect(dc, box, palette::kPanel, palette::kUncheckedOutline, 6);
     }
-    DrawTextIn(dc, u"创建桌面快捷方式", RECT{42, 1, client.right, client.bottom}, context.controlFont,
-               palette::kValue, text_format::kLeftLine);
+    DrawTextIn(dc, u"创建桌面快捷方式", RECT{42, 1, client.right, client.bottom}, context.controlFont, palette::kValue,
+               text_format::kLeftLine);
     if (focused) {
         const RECT focus{39, 1, client.right - 3, client.bottom - 1};
         DrawFocusRect(dc, &focus);

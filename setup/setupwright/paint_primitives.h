@@ -9,21 +9,19 @@
 
 namespace setup {
 
-constexpr COLORREF Colour(std::uint32_t rgb) {
-    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
+constexpr COLORREF Colour(std::uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 namespace palette {
-inline constexpr COLORREF kPage = Colour(0x141414);         // page background, dark text on the accent
-inline constexpr COLORREF kPanel = Colour(0x1F1F1F);        // side bar, card fill, unchecked box
-inline constexpr COLORREF kControl = Colour(0x262626);      // control background, idle step circle
-inline constexpr COLORREF kLine = Colour(0x434343);         // lines, card outline, idle step, track
-inline constexpr COLORREF kAccent = Colour(0xFFE395);       // primary button, active steps, bar, badge text
+inline constexpr COLORREF kPage = Colour(0x141414);     // page background, dark text on the accent
+inline constexpr COLORREF kPanel = Colour(0x1F1F1F);    // side bar, card fill, unchecked box
+inline constexpr COLORREF kControl = Colour(0x262626);  // control background, idle step circle
+inline constexpr COLORREF kLine = Colour(0x434343);     // lines, card outline, idle step, track
+inline constexpr COLORREF kAccent = Colour(0xFFE395);   // primary button, active steps, bar, badge text
 inline constexpr COLORREF kAccentPressed = Colour(0xC4AF75);
 inline constexpr COLORREF kTitle = Colour(0xFFFFFF);
-inline constexpr COLORREF kValue = Colour(0xF0F0F0);        // control texts, values
+inline constexpr COLORREF kValue = Colour(0xF0F0F0);  // control texts, values
 inline constexpr COLORREF kBody = Colour(0xBFBFBF);
-inline constexpr COLORREF kSecondary = Colour(0x8C8C8C);    // secondary texts, disabled button text
+inline constexpr COLORREF kSecondary = Colour(0x8C8C8C);  // secondary texts, disabled button text
 inline constexpr COLORREF kBadgeFill = Colour(0x26221A);
 inline constexpr COLORREF kBadgeOutline = Colour(0x897C55);  // also the done card's outline
 inline constexpr COLORREF kFailedBadgeText = Colour(0xFFBFBF);

@@ -13,9 +13,9 @@ struct FontSpec {
 };
 
 constexpr FontSpec kFonts[] = {
-    {&InstallContext::brandFont, 17, 600},   {&InstallContext::titleFont, 30, 700},
-    {&InstallContext::headingFont, 20, 600}, {&InstallContext::bodyFont, 14, 400},
-    {&InstallContext::smallFont, 12, 400},   {&InstallContext::controlFont, 21, 400},
+    {&InstallContext::brandFont, 17, 600},     {&InstallContext::titleFont, 30, 700},
+    {&InstallContext::headingFont, 20, 600},   {&InstallContext::bodyFont, 14, 400},
+    {&InstallContext::smallFont, 12, 400},     {&InstallContext::controlFont, 21, 400},
     {&InstallContext::checkMarkFont, 18, 400},
 };
 

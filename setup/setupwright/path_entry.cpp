@@ -16,9 +16,8 @@ std::size_t LastSeparator(std::u16string_view text) { return text.find_last_of(u
 }  // namespace
 
 bool IsTrimmedSpace(char16_t c) {
-    return (c >= 0x0009 && c <= 0x000D) || c == 0x0020 || c == 0x00A0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+    return (c >= 0x0009 && c <= 0x000D) || c == 0x0020 || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::u16string TrimWhitespace(std::u16string_view text) {
@@ -56,10 +55,14 @@ std::u16string AppendAppFolder(std::u16string_view folder) {
 
 std::u16string_view PathFailureText(PathFailure failure) {
     switch (failure) {
-        case PathFailure::Incomplete: return kPathIncompleteText;
-        case PathFailure::TooLong: return kPathTooLongText;
-        case PathFailure::Unrecognised: return kPathUnrecognisedText;
-        case PathFailure::None: break;
+        case PathFailure::Incomplete:
+            return kPathIncompleteText;
+        case PathFailure::TooLong:
+            return kPathTooLongText;
+        case PathFailure::Unrecognised:
+            return kPathUnrecognisedText;
+        case PathFailure::None:
+            break;
     }
     return {};
 }

@@ -99,8 +99,8 @@ bool ExtractPayload(const std::u16string& packageName, std::u16string& tempDir, 
     const BYTE* data = LockPayload(platform, size, failure);
     if (!data) return false;
     // CREATE_NEW: an existing file is never overwritten.
-    win32::ScopedHandle file(CreateFileW(Wide(payloadPath), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    win32::ScopedHandle file(
+        CreateFileW(Wide(payloadPath), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return Fail(failure, u"create_payload", GetLastError(), size);
     const char16_t* failedStage = nullptr;
     // Straight from the mapped resource, without a copy: the package is several hundred megabytes.
@@ -192,8 +192,9 @@ std::optional<PayloadHold> HoldAndVerifyPayload(const std::u16string& payloadPat
     uint32_t error = 0;
     std::optional<PayloadHold> hold = HoldExtractedPayload(payloadPath, &error, platform);
     if (!hold) {
-        if (status) *status = error == ERROR_FILE_INVALID ? static_cast<uint32_t>(TRUST_E_BAD_DIGEST)
-                                                          : static_cast<uint32_t>(HRESULT_FROM_WIN32(error));
+        if (status)
+            *status = error == ERROR_FILE_INVALID ? static_cast<uint32_t>(TRUST_E_BAD_DIGEST)
+                                                  : static_cast<uint32_t>(HRESULT_FROM_WIN32(error));
         return std::nullopt;
     }
     if (!VerifyPayloadSignature(payloadPath, status, onlineRetry, hold->handle(), wintrust)) return std::nullopt;

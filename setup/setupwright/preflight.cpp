@@ -23,8 +23,9 @@ DWORD FolderError(const std::u16string& folder, const PreflightFileApi& files) {
     // GetTempFileNameW with unique number 0 makes the (empty) probe file itself.
     wchar_t probe[MAX_PATH] = {};
     if (files.getTempFileName(Wide(folder), L"QRX", 0, probe) == 0) return GetLastError();
-    HANDLE handle = files.createFile(probe, DELETE | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    HANDLE handle =
+        files.createFile(probe, DELETE | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         files.deleteFile(probe);

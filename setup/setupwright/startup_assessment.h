@@ -75,16 +75,15 @@ void AssessStartup(InstallContext& context, const std::vector<Product>& installe
         }
     }
     if (facts.disableUserInstalls) {
-        context.policyConflict =
-            (context.existingInstall && !chosenAllUsers) ? true : bool(userUninstallEntryExists());
+        context.policyConflict = (context.existingInstall && !chosenAllUsers) ? true : bool(userUninstallEntryExists());
         context.installScope = InstallScope::AllUsers;
         context.scopeLocked = true;
         context.settingsShown = true;
         if (!context.policyConflict && !context.existingInstall) context.installDir = facts.allUsersDefaultDir;
     }
     if (context.installDir.empty()) {
-        context.installDir = context.installScope == InstallScope::AllUsers ? facts.allUsersDefaultDir
-                                                                            : facts.perUserDefaultDir;
+        context.installDir =
+            context.installScope == InstallScope::AllUsers ? facts.allUsersDefaultDir : facts.perUserDefaultDir;
     }
 }
 

@@ -23,8 +23,8 @@ bool UserUninstallEntryNamesProduct(HKEY root, const wchar_t* subKey) {
     for (DWORD index = 0;; ++index) {
         wchar_t name[256];
         DWORD nameLength = 256;
-        const LSTATUS status = RegEnumKeyExW(uninstall.get(), index, name, &nameLength, nullptr, nullptr, nullptr,
-                                             nullptr);
+        const LSTATUS status =
+            RegEnumKeyExW(uninstall.get(), index, name, &nameLength, nullptr, nullptr, nullptr, nullptr);
         // A name that does not fit is skipped; any other failure would repeat at every later index.
         if (status == ERROR_MORE_DATA) continue;
         if (status != ERROR_SUCCESS) break;
@@ -50,8 +50,7 @@ void AssessStartupHere(InstallContext& context, const MsiApi& msi, const FolderA
     facts.allUsersDefaultDir = AllUsersDefaultDir(folders);
     facts.perUserDefaultDir = PerUserDefaultDir(folders);
     AssessStartup(
-        context, installed, facts,
-        [&](const InstalledProduct& p) { return IsEligibleForMigration(p, folders); },
+        context, installed, facts, [&](const InstalledProduct& p) { return IsEligibleForMigration(p, folders); },
         [](const std::u16string& name) { return IsValidPackageName(name); },
         [&] { return UserUninstallEntryNamesProduct(registry.uninstallRoot, registry.uninstallKey); });
 }

@@ -41,28 +41,33 @@ constexpr ChildControl kChildControls[] = {
     {kBrowseButtonId, &InstallContext::browseButton, L"BUTTON", WS_TABSTOP | BS_OWNERDRAW, 855, 267, 135, 57},
     {kShortcutCheckBoxId, &InstallContext::shortcutCheckBox, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 378, 396, 375,
      36},
-    {kSecondaryButtonId, &InstallContext::secondaryButton, L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 654,
-     612, 165, 66},
-    {kPrimaryButtonId, &InstallContext::primaryButton, L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 837, 612,
-     189, 66},
+    {kSecondaryButtonId, &InstallContext::secondaryButton, L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 654, 612,
+     165, 66},
+    {kPrimaryButtonId, &InstallContext::primaryButton, L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 837, 612, 189,
+     66},
 };
 
 std::u16string InitialText(int id, const InstallContext& context) {
     switch (id) {
-        case kInstallDirEditId: return context.installDir;
-        case kBrowseButtonId: return u"浏览\u2026";
-        case kShortcutCheckBoxId: return u"创建桌面快捷方式";
-        case kSecondaryButtonId: return u"退出";
-        default: return u"一键安装";
+        case kInstallDirEditId:
+            return context.installDir;
+        case kBrowseButtonId:
+            return u"浏览\u2026";
+        case kShortcutCheckBoxId:
+            return u"创建桌面快捷方式";
+        case kSecondaryButtonId:
+            return u"退出";
+        default:
+            return u"一键安装";
     }
 }
 
 void CreateChildControls(InstallContext& context, HINSTANCE instance) {
     for (const ChildControl& control : kChildControls) {
-        context.*control.field = CreateWindowExW(
-            0, control.className, Wide(InitialText(control.id, context)), WS_CHILD | control.style, control.x,
-            control.y, control.width, control.height, context.mainWindow,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), instance, nullptr);
+        context.*control.field =
+            CreateWindowExW(0, control.className, Wide(InitialText(control.id, context)), WS_CHILD | control.style,
+                            control.x, control.y, control.width, control.height, context.mainWindow,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), instance, nullptr);
     }
     const auto font = reinterpret_cast<WPARAM>(context.controlFont);
     SendMessageW(context.installDirEdit, WM_SETFONT, font, TRUE);

@@ -82,10 +82,10 @@ void OnButton(InstallContext& context, WindowButton button) {
 
 void OnBrowse(InstallContext& context) {
     if (context.existingInstall) return;  // the installation keeps its folder
-    const bool picked = BrowseInstallFolder(context, SystemFolderApi(),
-                                            [&](std::u16string_view title, const std::u16string& start) {
-                                                return PickFolder(context.mainWindow, title, start);
-                                            });
+    const bool picked =
+        BrowseInstallFolder(context, SystemFolderApi(), [&](std::u16string_view title, const std::u16string& start) {
+            return PickFolder(context.mainWindow, title, start);
+        });
     // Shown in the edit box, which runs the folder tracking through EN_CHANGE.
     if (picked) SetWindowTextW(context.installDirEdit, Wide(context.installDir));
     InvalidateRect(context.mainWindow, nullptr, FALSE);
@@ -101,15 +101,22 @@ bool OnCommand(InstallContext& context, int id, int code) {
     }
     if (code != BN_CLICKED) return false;
     switch (id) {
-        case kPrimaryButtonId: OnButton(context, WindowButton::Primary); return true;
-        case kSecondaryButtonId: OnButton(context, WindowButton::Secondary); return true;
-        case kBrowseButtonId: OnBrowse(context); return true;
+        case kPrimaryButtonId:
+            OnButton(context, WindowButton::Primary);
+            return true;
+        case kSecondaryButtonId:
+            OnButton(context, WindowButton::Secondary);
+            return true;
+        case kBrowseButtonId:
+            OnBrowse(context);
+            return true;
         case kShortcutCheckBoxId:
             context.desktopShortcut = ShortcutChecked(context);
             InvalidateRect(context.shortcutCheckBox, nullptr, FALSE);
             InvalidateRect(context.mainWindow, nullptr, FALSE);
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -22,13 +22,12 @@ struct ControlRow {
 };
 
 constexpr ControlRow kControlRows[] = {
-    {InstallerState::Ready, false, u"一键安装", u"重新安装", PrimaryAlternative::SameVersion, true, u"安装设置",
-     true, false},
-    {InstallerState::Ready, true, u"按此设置安装", u"按此设置重新安装", PrimaryAlternative::SameVersion, true,
-     u"返回", true, true},
-    {InstallerState::Installing, false, u"正在安装", u"", PrimaryAlternative::None, false, u"", false, false},
-    {InstallerState::Done, false, u"打开应用", u"完成", PrimaryAlternative::RebootRequired, true, u"稍后", true,
+    {InstallerState::Ready, false, u"一键安装", u"重新安装", PrimaryAlternative::SameVersion, true, u"安装设置", true,
      false},
+    {InstallerState::Ready, true, u"按此设置安装", u"按此设置重新安装", PrimaryAlternative::SameVersion, true, u"返回",
+     true, true},
+    {InstallerState::Installing, false, u"正在安装", u"", PrimaryAlternative::None, false, u"", false, false},
+    {InstallerState::Done, false, u"打开应用", u"完成", PrimaryAlternative::RebootRequired, true, u"稍后", true, false},
     {InstallerState::Failed, false, u"重试", u"", PrimaryAlternative::None, true, u"调整设置", true, false},
 };
 
@@ -50,15 +49,23 @@ struct FailureRow {
 };
 
 constexpr FailureRow kFailureRows[] = {
-    {{1638, 1638, 1638}, u"当前版本暂时无法替换", u"请关闭正在运行的 ",
-     u"后重试。若仍无法安装，可先卸载当前版本；账号和个人设置不会被删除。", true},
-    {{1625, 740, 1925}, u"需要电脑管理员授权",
-     u"当前电脑策略不允许用户级安装。请电脑管理员确认安装策略，并在 UAC 中授权。", u"", false},
+    {{1638, 1638, 1638},
+     u"当前版本暂时无法替换",
+     u"请关闭正在运行的 ",
+     u"后重试。若仍无法安装，可先卸载当前版本；账号和个人设置不会被删除。",
+     true},
+    {{1625, 740, 1925},
+     u"需要电脑管理员授权",
+     u"当前电脑策略不允许用户级安装。请电脑管理员确认安装策略，并在 UAC 中授权。",
+     u"",
+     false},
 };
 
-constexpr FailureRow kGenericFailure = {
-    {0, 0, 0}, u"安装程序已停止", u"请确认磁盘空间充足，并关闭正在运行的 ",
-    u"后重试。安装日志已自动保存在本地，若问题持续请将日志目录发送给客服。", false};
+constexpr FailureRow kGenericFailure = {{0, 0, 0},
+                                        u"安装程序已停止",
+                                        u"请确认磁盘空间充足，并关闭正在运行的 ",
+                                        u"后重试。安装日志已自动保存在本地，若问题持续请将日志目录发送给客服。",
+                                        false};
 
 bool InRunnableState(const InstallContext& context) {
     return context.uiState == InstallerState::Ready || context.uiState == InstallerState::Failed;
@@ -101,8 +108,7 @@ ButtonChecks ChecksForButton(const InstallContext& context, WindowButton button)
         return InRunnableState(context) && context.workerThread == nullptr ? ButtonChecks::PathThenPreflight
                                                                            : ButtonChecks::None;
     }
-    return context.uiState == InstallerState::Ready && context.settingsShown ? ButtonChecks::Path
-                                                                             : ButtonChecks::None;
+    return context.uiState == InstallerState::Ready && context.settingsShown ? ButtonChecks::Path : ButtonChecks::None;
 }
 
 namespace {

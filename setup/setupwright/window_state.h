@@ -26,8 +26,8 @@ struct ControlView {
     bool primaryEnabled = true;
     std::u16string_view secondaryText;  // empty: the text stays as it is
     bool secondaryVisible = true;
-    bool settingsVisible = false;   // edit box, browse button and check box together
-    bool folderEditable = true;     // edit box and browse button enabled (the check box always is)
+    bool settingsVisible = false;  // edit box, browse button and check box together
+    bool folderEditable = true;    // edit box and browse button enabled (the check box always is)
 };
 
 ControlView ControlsForState(const InstallContext& context);

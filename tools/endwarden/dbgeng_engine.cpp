@@ -103,8 +103,8 @@ const DebugEngine kDbgEng = {
     },
     [](void* s, uint32_t index, uint64_t base, char* buffer, uint32_t chars, uint32_t* nameSize) -> EngineResult {
         ULONG size = 0;
-        const HRESULT hr = of(s).symbols->GetModuleNames(index, base, buffer, chars, &size, nullptr, 0, nullptr,
-                                                         nullptr, 0, nullptr);
+        const HRESULT hr =
+            of(s).symbols->GetModuleNames(index, base, buffer, chars, &size, nullptr, 0, nullptr, nullptr, 0, nullptr);
         *nameSize = size;
         return hr;
     },

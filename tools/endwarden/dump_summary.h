@@ -14,10 +14,10 @@ namespace endwarden {
 // Engine results are HRESULTs: negative means failed.
 using EngineResult = int32_t;
 
-constexpr uint32_t kEngineOptions = 0x1008;       // no network paths, no shell commands
+constexpr uint32_t kEngineOptions = 0x1008;  // no network paths, no shell commands
 constexpr uint32_t kWaitTimeoutMs = 2000;
 constexpr uint32_t kEventTypeException = 2;
-constexpr uint32_t kExceptionInfoSize = 160;      // the exception record as the engine lays it out, padded
+constexpr uint32_t kExceptionInfoSize = 160;  // the exception record as the engine lays it out, padded
 constexpr uint32_t kImageNameChars = 260;
 constexpr uint32_t kFixedFileInfoSize = 52;
 constexpr uint32_t kMaxFrames = 24;

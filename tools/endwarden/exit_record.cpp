@@ -7,13 +7,20 @@ namespace endwarden {
 
 const char* ClassifyExitCode(uint32_t exitCode) {
     switch (exitCode) {
-        case 0: return "zero_exit_without_clean_marker";
-        case 0xC0000005u: return "access_violation";
-        case 0xC000001Du: return "illegal_instruction";
-        case 0xC00000FDu: return "stack_overflow";
-        case 0xC0000374u: return "heap_corruption";
-        case 0xC0000409u: return "fail_fast";
-        default: return exitCode >= 0xC0000000u ? "native_exception" : "nonzero_exit";
+        case 0:
+            return "zero_exit_without_clean_marker";
+        case 0xC0000005u:
+            return "access_violation";
+        case 0xC000001Du:
+            return "illegal_instruction";
+        case 0xC00000FDu:
+            return "stack_overflow";
+        case 0xC0000374u:
+            return "heap_corruption";
+        case 0xC0000409u:
+            return "fail_fast";
+        default:
+            return exitCode >= 0xC0000000u ? "native_exception" : "nonzero_exit";
     }
 }
 

@@ -25,10 +25,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     const Command command = ParseCommandLine(args);
     switch (command.mode) {
-        case Mode::Summary: return toInt(RunMinidumpSummary(command.dumpPath));
+        case Mode::Summary:
+            return toInt(RunMinidumpSummary(command.dumpPath));
         case Mode::Watch:
             return toInt(RunWatch(command.processId, command.sessionMarkerPath, command.exitRecordPath));
-        case Mode::Invalid: break;
+        case Mode::Invalid:
+            break;
     }
     return toInt(ExitCode::InvalidCommandLine);
 }

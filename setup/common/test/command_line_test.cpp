@@ -30,7 +30,8 @@ const QuoteCase kQuoteCases[] = {
 };
 
 TEST(QuoteCommandLineArg, Cases) {
-    for (const QuoteCase& c : kQuoteCases) EXPECT_EQ(QuoteCommandLineArg(c.value), c.quoted) << std::u16string(c.value).size();
+    for (const QuoteCase& c : kQuoteCases)
+        EXPECT_EQ(QuoteCommandLineArg(c.value), c.quoted) << std::u16string(c.value).size();
 }
 
 #ifdef _WIN32

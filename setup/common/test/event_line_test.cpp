@@ -13,7 +13,8 @@ TEST(EventLine, WholeLine) {
 }
 
 TEST(EventLine, StartupIdFromGuid) {
-    EXPECT_EQ(StartupIdFromGuidText(u"{0F8FAD5B-D9CB-469F-A165-70867728950E}"), u"0f8fad5b-d9cb-469f-a165-70867728950e");
+    EXPECT_EQ(StartupIdFromGuidText(u"{0F8FAD5B-D9CB-469F-A165-70867728950E}"),
+              u"0f8fad5b-d9cb-469f-a165-70867728950e");
     EXPECT_EQ(StartupIdFromGuidText(u"0F8FAD5B-D9CB-469F-A165-70867728950E"), u"");
     EXPECT_EQ(StartupIdFromGuidText(u""), u"");
 }

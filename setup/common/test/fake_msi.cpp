@@ -165,8 +165,8 @@ int WINAPI RecordGetInteger(MSIHANDLE record, UINT field) {
     return it->second[field - 1];
 }
 
-constexpr MsiApi kFakeApi{&InstallProduct,   &ConfigureProductEx, &EnumRelatedProducts, &EnumProductsEx,
-                          &GetProductInfo,   &GetProductInfoEx,   &EnableLog,           &SetInternalUI,
+constexpr MsiApi kFakeApi{&InstallProduct,      &ConfigureProductEx, &EnumRelatedProducts, &EnumProductsEx,
+                          &GetProductInfo,      &GetProductInfoEx,   &EnableLog,           &SetInternalUI,
                           &SetExternalUIRecord, &RecordGetInteger};
 
 }  // namespace

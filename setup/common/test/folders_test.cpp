@@ -92,7 +92,7 @@ TEST_F(Folders, LocalAppDataFallbacks) {
 TEST_F(Folders, DrivePathVariable) {
     machine.environment[u"A"] = u"D:\\Apps";
     machine.environment[u"B"] = u"中:\\x";
-    machine.environment[u"C"] = u"C:" + std::u16string(258, u'x');  // 260 units: does not fit
+    machine.environment[u"C"] = u"C:" + std::u16string(258, u'x');    // 260 units: does not fit
     machine.environment[u"D"] = u"C:\\" + std::u16string(256, u'x');  // 259 units: fits
     EXPECT_EQ(ReadDrivePathVariable(kApi, u"A"), u"D:\\Apps");
     EXPECT_EQ(ReadDrivePathVariable(kApi, u"B"), u"");
@@ -130,7 +130,8 @@ TEST_F(Folders, Inside) {
         {u"", u"C:\\", false},
         {u"C:\\", u"C:\\Apps", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsPathInside(kApi, c.path, c.root), c.inside) << std::u16string(c.path).size();
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPathInside(kApi, c.path, c.root), c.inside) << std::u16string(c.path).size();
 }
 
 TEST_F(Folders, ScopeFromPath) {

@@ -48,13 +48,15 @@ TEST(LogPathHold, EmptyPathMeansNoLog) {
 
 TEST(LogPathHold, Refusals) {
     const char16_t* refused[] = {
-        u"linked\\BrinmoorWindowsInstaller\\msi-install.log",  // the folder is a link (a reparse point to Wine)
-        u"hard\\BrinmoorWindowsInstaller\\msi-install.log",    // the file has a second link
-        u"plain\\BrinmoorWindowsInstaller\\other.log",         // another name
-        u"missing\\BrinmoorWindowsInstaller\\msi-install.log", // no such folder
+        u"linked\\BrinmoorWindowsInstaller\\msi-install.log",      // the folder is a link (a reparse point to Wine)
+        u"hard\\BrinmoorWindowsInstaller\\msi-install.log",        // the file has a second link
+        u"plain\\BrinmoorWindowsInstaller\\other.log",             // another name
+        u"missing\\BrinmoorWindowsInstaller\\msi-install.log",     // no such folder
         u"filefolder\\BrinmoorWindowsInstaller\\msi-install.log",  // the "folder" is a file
     };
-    for (const char16_t* relative : refused) EXPECT_FALSE(LogPathHold::Acquire(Fixture(relative), kName)) << std::string(relative, relative + std::char_traits<char16_t>::length(relative));
+    for (const char16_t* relative : refused)
+        EXPECT_FALSE(LogPathHold::Acquire(Fixture(relative), kName))
+            << std::string(relative, relative + std::char_traits<char16_t>::length(relative));
     EXPECT_FALSE(LogPathHold::Acquire(u"\\\\server\\share\\BrinmoorWindowsInstaller\\msi-install.log", kName));
     // Nothing was deleted through a refused path: the hard link's other name and the link target are intact.
     EXPECT_TRUE(Exists(Fixture(u"hard\\other")));

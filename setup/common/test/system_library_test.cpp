@@ -40,9 +40,9 @@ TEST(MsiApi, TheSystemTableComesFromTheSystemFolder) {
     EXPECT_TRUE(InSystemFolder(ModulePath(msi)));
     // A product nobody installed: the real service answers, not the stand-in for a missing one.
     DWORD length = 0;
-    EXPECT_EQ(SystemMsiApi().GetProductInfo(L"{00000000-0000-0000-0000-000000000001}", L"VersionString", nullptr,
-                                            &length),
-              static_cast<UINT>(ERROR_UNKNOWN_PRODUCT));
+    EXPECT_EQ(
+        SystemMsiApi().GetProductInfo(L"{00000000-0000-0000-0000-000000000001}", L"VersionString", nullptr, &length),
+        static_cast<UINT>(ERROR_UNKNOWN_PRODUCT));
 }
 
 }  // namespace

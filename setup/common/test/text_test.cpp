@@ -22,10 +22,13 @@ TEST(Text, DriveForm) {
         const char16_t* path;
         bool drive;
     } cases[] = {
-        {u"C:\\", true},       {u"d:/Apps", true},        {u"Z:\\proc", true},    {u"C:", false},
-        {u"C:x", false},       {u"\\\\server\\share", false}, {u"relative\\dir", false}, {u"", false},
+        {u"C:\\", true},           {u"d:/Apps", true},
+        {u"Z:\\proc", true},       {u"C:", false},
+        {u"C:x", false},           {u"\\\\server\\share", false},
+        {u"relative\\dir", false}, {u"", false},
         {u"Ｄ:\\Apps", false},  // full-width D: a letter to the Windows runtime, no drive
-        {u"中:\\x", false},     {u"1:\\x", false},          {u"::\\x", false},
+        {u"中:\\x", false},        {u"1:\\x", false},
+        {u"::\\x", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsDriveForm(c.path), c.drive) << std::u16string(c.path).size();
 }

@@ -8,7 +8,8 @@ namespace {
 UINT WINAPI FilteredEnumProductsEx(LPCWSTR productCode, LPCWSTR userSid, DWORD contexts, DWORD index, WCHAR* code,
                                    MSIINSTALLCONTEXT* context, LPWSTR sid, LPDWORD sidLength) {
     const MsiApi& real = SystemMsiApi();
-    if (productCode == nullptr) return real.EnumProductsEx(nullptr, userSid, contexts, index, code, context, sid, sidLength);
+    if (productCode == nullptr)
+        return real.EnumProductsEx(nullptr, userSid, contexts, index, code, context, sid, sidLength);
     const DWORD sidRoom = sidLength ? *sidLength : 0;
     DWORD seen = 0;
     for (DWORD k = 0;; ++k) {

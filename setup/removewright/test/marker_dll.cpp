@@ -15,8 +15,8 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void*) {
     GetModuleFileNameW(module, self, MAX_PATH);
     std::wstring name(self);
     name = name.substr(name.find_last_of(L"\\/") + 1);
-    HANDLE marker = CreateFileW((std::wstring(folder) + L"\\" + name + L".loaded").c_str(), GENERIC_WRITE, 0,
-                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE marker = CreateFileW((std::wstring(folder) + L"\\" + name + L".loaded").c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (marker != INVALID_HANDLE_VALUE) CloseHandle(marker);
     return TRUE;
 }

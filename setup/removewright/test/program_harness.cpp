@@ -118,7 +118,10 @@ bool IsCopyPath(const std::wstring& path) {
     for (size_t i = 0; i < guid.size(); ++i) {
         const wchar_t c = guid[i];
         const bool hex = (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F');
-        const bool ok = i == 0 ? c == L'{' : i == 37 ? c == L'}' : (i == 9 || i == 14 || i == 19 || i == 24) ? c == L'-' : hex;
+        const bool ok = i == 0                                      ? c == L'{'
+                        : i == 37                                   ? c == L'}'
+                        : (i == 9 || i == 14 || i == 19 || i == 24) ? c == L'-'
+                                                                    : hex;
         if (!ok) return false;
     }
     return true;
@@ -231,8 +234,8 @@ std::wstring UninstallLogFile() {
 
 bool PendingDeletesInOrder(const std::wstring& file, const std::wstring& folder) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ,
-                      &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS) {
         return false;
     }
     DWORD size = 0;

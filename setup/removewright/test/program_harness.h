@@ -9,8 +9,8 @@
 
 namespace removewright::test {
 
-std::wstring BinDir();            // the build's program folder, with a trailing backslash
-std::wstring ScriptedProgram();   // the program built with the scripted seam
+std::wstring BinDir();           // the build's program folder, with a trailing backslash
+std::wstring ScriptedProgram();  // the program built with the scripted seam
 
 // One line of the seam's record, as scripted_system_calls.cpp writes it (texts with "\n" escaped).
 std::wstring BoxLine(UINT style, const std::wstring& caption, const std::wstring& text);

@@ -83,15 +83,15 @@ TEST(Program, PlantedDllsBesideItStayUnloaded) {
     TempFolder markers(L"markers");
     ASSERT_TRUE(CopyFileW(ScriptedProgram().c_str(), (planted.path + L"\\removewright.exe").c_str(), FALSE));
     for (const wchar_t* dll : {L"msi.dll", L"comctl32.dll"}) {
-        ASSERT_TRUE(CopyFileW((BinDir() + L"removewright_marker.dll").c_str(), (planted.path + L"\\" + dll).c_str(),
-                              FALSE));
+        ASSERT_TRUE(
+            CopyFileW((BinDir() + L"removewright_marker.dll").c_str(), (planted.path + L"\\" + dll).c_str(), FALSE));
     }
     ScopedEnv markerDir(L"REMOVEWRIGHT_MARKER_DIR", markers.path);
     ScopedEnv overrides(L"WINEDLLOVERRIDES", L"mscoree,mshtml,winemenubuilder.exe=d;msi,comctl32=n,b");
 
     // The markers work: a load by path takes the planted file (under a name Wine has no DLL of its own for).
-    ASSERT_TRUE(CopyFileW((BinDir() + L"removewright_marker.dll").c_str(), (planted.path + L"\\probe.dll").c_str(),
-                          FALSE));
+    ASSERT_TRUE(
+        CopyFileW((BinDir() + L"removewright_marker.dll").c_str(), (planted.path + L"\\probe.dll").c_str(), FALSE));
     HMODULE probe = LoadLibraryW((planted.path + L"\\probe.dll").c_str());
     ASSERT_NE(probe, nullptr);
     FreeLibrary(probe);
@@ -127,8 +127,8 @@ TEST(EndToEnd, LauncherAndCopyRemoveThePackage) {
     const StartCall start = ParseStart(calls[1]);
     EXPECT_EQ(start.verb, L"runas");
     EXPECT_TRUE(IsCopyPath(start.file)) << std::string(start.file.begin(), start.file.end());
-    EXPECT_EQ(start.parameters, L"--zunth-uninstall-execute --product-code \"" + kKeyedProduct +
-                                    L"\" --log-path \"" + log + L"\"");
+    EXPECT_EQ(start.parameters,
+              L"--zunth-uninstall-execute --product-code \"" + kKeyedProduct + L"\" --log-path \"" + log + L"\"");
     EXPECT_EQ(calls[3], BoxLine(kInfoBox, L"卸载完成", L"Tallisk已卸载完成。"));
     const std::wstring folder = start.file.substr(0, start.file.rfind(L'\\'));
     EXPECT_EQ(calls[4], L"delete-at-restart result=1 path=" + start.file);
@@ -169,8 +169,8 @@ TEST(EndToEnd, BrandedKeyLeftBehindDecidesTheResult) {
         ASSERT_EQ(InstallFixture(L"removewright-fixture-plain.msi", kPlainProduct.c_str()), ERROR_SUCCESS);
         setup::test::BrandedKeyFixture key(HKEY_LOCAL_MACHINE, setup::FromWide(c.uninstallString.c_str()), u"");
         ScopedEnv deletes(L"REMOVEWRIGHT_TEST_DELETE", L"refuse");
-        ProgramRun copy(ScriptedProgram(), L"--zunth-uninstall-execute --product-code " + kPlainProduct +
-                                               L" --log-path \"" + log + L"\"");
+        ProgramRun copy(ScriptedProgram(),
+                        L"--zunth-uninstall-execute --product-code " + kPlainProduct + L" --log-path \"" + log + L"\"");
         EXPECT_EQ(copy.exitCode, 0u);
         ASSERT_GE(copy.calls.size(), 1u);
         EXPECT_EQ(copy.calls[0], BoxLine(c.style, c.caption, c.text));

@@ -29,15 +29,21 @@ TEST(UninstallSwitches, AcceptedAndRefusedCommandLines) {
         {"switch in capitals", {u"rw.exe", u"--PRODUCT-CODE", kCode}, std::nullopt},
         {"slash-style switch", {u"rw.exe", u"/product-code", kCode}, std::nullopt},
         {"an argument that is no switch", {u"rw.exe", u"--product-code", kCode, u"extra"}, std::nullopt},
-        {"second product code wins", {u"rw.exe", u"--product-code", u"nonsense", u"--product-code", kCode},
+        {"second product code wins",
+         {u"rw.exe", u"--product-code", u"nonsense", u"--product-code", kCode},
          UninstallArgs{false, kCode, u""}},
-        {"log path swallows the execute switch", {u"rw.exe", u"--product-code", kCode, u"--log-path",
-         u"--zunth-uninstall-execute"}, UninstallArgs{false, kCode, u"--zunth-uninstall-execute"}},
-        {"execute twice, any order", {u"rw.exe", u"--zunth-uninstall-execute", u"--log-path", u"C:\\l.log",
-         u"--product-code", kCode, u"--zunth-uninstall-execute"}, UninstallArgs{true, kCode, u"C:\\l.log"}},
-        {"empty log path", {u"rw.exe", u"--zunth-uninstall-execute", u"--product-code", kCode, u"--log-path", u""},
+        {"log path swallows the execute switch",
+         {u"rw.exe", u"--product-code", kCode, u"--log-path", u"--zunth-uninstall-execute"},
+         UninstallArgs{false, kCode, u"--zunth-uninstall-execute"}},
+        {"execute twice, any order",
+         {u"rw.exe", u"--zunth-uninstall-execute", u"--log-path", u"C:\\l.log", u"--product-code", kCode,
+          u"--zunth-uninstall-execute"},
+         UninstallArgs{true, kCode, u"C:\\l.log"}},
+        {"empty log path",
+         {u"rw.exe", u"--zunth-uninstall-execute", u"--product-code", kCode, u"--log-path", u""},
          UninstallArgs{true, kCode, u""}},
-        {"launcher with a log path", {u"rw.exe", u"--log-path", u"C:\\x", u"--product-code", kCode},
+        {"launcher with a log path",
+         {u"rw.exe", u"--log-path", u"C:\\x", u"--product-code", kCode},
          UninstallArgs{false, kCode, u"C:\\x"}},
         {"log path without value", {u"rw.exe", u"--product-code", kCode, u"--log-path"}, std::nullopt},
         {"empty product code", {u"rw.exe", u"--product-code", u""}, std::nullopt},
@@ -120,7 +126,8 @@ TEST(BoxTexts, RemovalResults) {
     const std::u16string logLine = u"\n\n卸载日志：" + log;
     const std::u16string done = u"Tallisk已卸载完成。";
     const std::u16string restart = u"程序文件已移除。请重启 Windows 完成最后清理。";
-    const std::u16string broken = u"Windows 卸载组件异常，暂时无法完成卸载。\n\n程序文件没有被删除，请联系客服协助处理。\n错误代码：U-";
+    const std::u16string broken =
+        u"Windows 卸载组件异常，暂时无法完成卸载。\n\n程序文件没有被删除，请联系客服协助处理。\n错误代码：U-";
     const std::u16string busy = u"另一项安装或卸载任务正在运行。请等待其完成后重试。";
     const std::u16string unfinished = u"卸载没有完成。请确认 Tallisk和悬浮窗已经关闭，然后重试。";
     const std::u16string rights = u"当前账户没有完成卸载所需的权限，请让电脑管理员授权后重试。";

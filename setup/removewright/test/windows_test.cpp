@@ -151,7 +151,7 @@ TEST(InsideTest, RealProcessesFromTheLocation) {
         {root.path + L"\\BRINMOORWINDOWS", true},
         {root.path + L"/BrinmoorWindows/", true},
         {root.path + L"\\BrinmoorWin", false},  // only a prefix of the application's folder
-        {app.image, false},                      // the image itself
+        {app.image, false},                     // the image itself
         {location + L"\\runtime", false},
     };
     for (const Case& c : cases) {
@@ -229,8 +229,9 @@ TEST_F(Scripted, LauncherStopsBeforeTheConfirmation) {
     fake_.installations[0].properties[u"InstallLocation"] = FromWide((root.path + L"\\BrinmoorWindows\\").c_str());
     DeleteFileW(record_.c_str());
     EXPECT_EQ(UninstallLauncher(fake_.api(), kCode), 1618u);
-    EXPECT_EQ(Calls(), Lines({BoxLine(kErrorBox, L"无法卸载 Tallisk",
-                                      L"Tallisk仍在运行。请先关闭应用和记牌悬浮窗，再重新卸载。")}));
+    EXPECT_EQ(
+        Calls(),
+        Lines({BoxLine(kErrorBox, L"无法卸载 Tallisk", L"Tallisk仍在运行。请先关闭应用和记牌悬浮窗，再重新卸载。")}));
 }
 
 TEST_F(Scripted, AnythingButYesDeclines) {
@@ -278,8 +279,8 @@ TEST_F(Scripted, YesStartsTheCopyWithTheRightVerb) {
         EXPECT_EQ(call.verb, c.verb);
         EXPECT_TRUE(IsCopyPath(call.file)) << Narrow(call.file);
         EXPECT_TRUE(Exists(call.file));
-        EXPECT_EQ(call.parameters, L"--zunth-uninstall-execute --product-code \"" + W(kCode) + L"\" --log-path \"" +
-                                       log + L"\"");
+        EXPECT_EQ(call.parameters,
+                  L"--zunth-uninstall-execute --product-code \"" + W(kCode) + L"\" --log-path \"" + log + L"\"");
         DeleteFileW(call.file.c_str());
         RemoveDirectoryW(call.file.substr(0, call.file.rfind(L'\\')).c_str());
     }
@@ -430,9 +431,11 @@ TEST_F(Scripted, WindowIgnoresCloseAndEndsWithTheResult) {
     while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
     EXPECT_FALSE(IsWindow(window));
     UnregisterClassW(L"ZUNTHUninstallerWindow", GetModuleHandleW(nullptr));
-    EXPECT_EQ(Calls(), Lines({BoxLine(kErrorBox, L"无法卸载 Tallisk",
-                                      L"Windows 卸载组件异常，暂时无法完成卸载。\\n\\n程序文件没有被删除，请联系客服协助处理。"
-                                      L"\\n错误代码：U-1620\\n\\n卸载日志：" + W(log))}));
+    EXPECT_EQ(Calls(),
+              Lines({BoxLine(kErrorBox, L"无法卸载 Tallisk",
+                             L"Windows 卸载组件异常，暂时无法完成卸载。\\n\\n程序文件没有被删除，请联系客服协助处理。"
+                             L"\\n错误代码：U-1620\\n\\n卸载日志：" +
+                                 W(log))}));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ bool FromSystemFolder(const wchar_t* name) {
 int wmain() {
     DWORD length = 0;
     const UINT unknown = setup::SystemMsiApi().GetProductInfo(L"{00000000-0000-0000-0000-000000000001}",
-                                                             L"VersionString", nullptr, &length);
+                                                              L"VersionString", nullptr, &length);
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     uint32_t status = 0;

@@ -74,7 +74,9 @@ TEST(ElevatedArguments, ExitCodes) {
         {"empty log path", Minimal({u"--log-path", u""}), 0},
         {"installer log", Minimal({u"--log-path", kLog}), 0},
         {"log elsewhere", Minimal({u"--log-path", u"C:\\Windows\\System32\\x.log"}), 87},
-        {"other log name", Minimal({u"--log-path", u"C:\\Users\\u\\AppData\\Local\\BrinmoorWindowsInstaller\\launch-diagnostics.log"}), 87},
+        {"other log name",
+         Minimal({u"--log-path", u"C:\\Users\\u\\AppData\\Local\\BrinmoorWindowsInstaller\\launch-diagnostics.log"}),
+         87},
         {"relative log", Minimal({u"--log-path", u"BrinmoorWindowsInstaller\\msi-install.log"}), 87},
         {"good product code", Minimal({u"--remove-product", kCodeA}), 0},
         {"lower-case product code", Minimal({u"--remove-product", u"{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}"}), 0},
@@ -130,7 +132,8 @@ TEST(ElevatedArguments, HandedOverTokenAgainstTheOwnOrigin) {
             args.push_back(u"--origin-token");
             args.push_back(t);
         }
-        ASSERT_EQ(ReadElevatedArguments(args, request, &FakeElevatedPlatform::IsValidPackageName), c.code) << c.own.status;
+        ASSERT_EQ(ReadElevatedArguments(args, request, &FakeElevatedPlatform::IsValidPackageName), c.code)
+            << c.own.status;
         if (c.code == 0) {
             EXPECT_EQ(request.origin, c.after) << c.own.status;
         }
@@ -171,11 +174,12 @@ TEST(ElevatedParameters, TheExampleThroughCommandLineToArgvW) {
     h.installDir = u"C:\\Program Files\\BrinmoorWindows";
     h.payloadName = u"Tallisk-0.1.94.msi";
     h.logPath = kLog;
-    const std::vector<std::u16string> args = SplitWithTheSystem(u"\"C:\\setup dir\\setup.exe\" " + BuildElevatedParameters(h));
-    EXPECT_EQ(args, (std::vector<std::u16string>{u"C:\\setup dir\\setup.exe", u"--zunth-elevated-install", u"--install-dir",
-                                                 u"C:\\Program Files\\BrinmoorWindows", u"--payload-name",
-                                                 u"Tallisk-0.1.94.msi", u"--log-path", kLog, u"--desktop-shortcut", u"1",
-                                                 u"--same-version", u"0", u"--origin-existing", u"0"}));
+    const std::vector<std::u16string> args =
+        SplitWithTheSystem(u"\"C:\\setup dir\\setup.exe\" " + BuildElevatedParameters(h));
+    EXPECT_EQ(args, (std::vector<std::u16string>{
+                        u"C:\\setup dir\\setup.exe", u"--zunth-elevated-install", u"--install-dir",
+                        u"C:\\Program Files\\BrinmoorWindows", u"--payload-name", u"Tallisk-0.1.94.msi", u"--log-path",
+                        kLog, u"--desktop-shortcut", u"1", u"--same-version", u"0", u"--origin-existing", u"0"}));
 }
 
 // Random values of quotes, backslashes, blanks, tabs and letters come back exactly.
@@ -386,7 +390,8 @@ TEST(RunElevatedInstall, ResultsAndProgress) {
         c.script(l);
         setup::InstallContext context;
         context.installDir = u"C:\\Program Files\\BrinmoorWindows";
-        EXPECT_EQ(RunElevatedInstall(l, context, u"Tallisk-0.1.94.msi", u"", OriginWithStatus(kOriginNoStream)), c.result)
+        EXPECT_EQ(RunElevatedInstall(l, context, u"Tallisk-0.1.94.msi", u"", OriginWithStatus(kOriginNoStream)),
+                  c.result)
             << c.what;
         EXPECT_EQ(l.progress.size(), c.progressCount) << c.what;
     }

@@ -30,8 +30,8 @@ inline FakeProduct PerUser(const std::u16string& code) { return FakeProduct{code
 
 struct FakeMigrationPlatform {
     std::vector<FakeProduct> products;
-    std::deque<uint32_t> configureResults;  // in order, then 0
-    bool configureRemoves = true;           // a removal that reports success drops the product
+    std::deque<uint32_t> configureResults;               // in order, then 0
+    bool configureRemoves = true;                        // a removal that reports success drops the product
     std::map<RegistryRoot, std::u16string> brandedKeys;  // root -> product code its UninstallString names
     long deleteTreeResult = 0;
     long deleteKeyResult = 0;

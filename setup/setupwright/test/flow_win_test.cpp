@@ -42,7 +42,6 @@ std::u16string SetupwrightExe() { return Env("FLOW_SETUPWRIGHT"); }
 
 bool Exists(const std::u16string& path) { return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES; }
 
-
 // The installer window of the process `processId`, or null.
 HWND InstallerWindowOf(DWORD processId) {
     HWND window = FindWindowW(L"ZUNTHInstallerWindow", nullptr);
@@ -155,11 +154,12 @@ TEST_F(Installs, ElevatedLogNeverWrittenThroughLinks) {
     const std::u16string fixture = Fixture();
     ASSERT_FALSE(fixture.empty());
     EXPECT_EQ(RunProgram(SetupwrightExe(),
-                  ElevatedLine(AllUsersDir(), fixture + u"\\linked\\BrinmoorWindowsInstaller\\msi-install.log")),
+                         ElevatedLine(AllUsersDir(), fixture + u"\\linked\\BrinmoorWindowsInstaller\\msi-install.log")),
               0u);
     EXPECT_FALSE(Exists(fixture + u"\\target\\msi-install.log"));
     RemoveInstallations();
-    EXPECT_EQ(RunProgram(SetupwrightExe(), ElevatedLine(AllUsersDir(), fixture + u"\\hard\\BrinmoorWindowsInstaller\\msi-install.log")),
+    EXPECT_EQ(RunProgram(SetupwrightExe(),
+                         ElevatedLine(AllUsersDir(), fixture + u"\\hard\\BrinmoorWindowsInstaller\\msi-install.log")),
               0u);
     EXPECT_EQ(ReadAll(fixture + u"\\hard\\victim"), "victim\n");
 }
@@ -203,7 +203,8 @@ TEST_F(Installs, AllUsersWorkerRunThroughTheElevatedInstance) {
               (std::vector<std::string>{
                   "event=install_started version=0.1.94 startup_id=" + id +
                       " reinstall=0 install_scope=all_users disable_user_installs=0 elevation_requested=1 "
-                      "migration_remove_count=0 payload_name=\"Tallisk-0.1.94.msi\" install_dir=\"" + dir + "\"",
+                      "migration_remove_count=0 payload_name=\"Tallisk-0.1.94.msi\" install_dir=\"" +
+                      dir + "\"",
                   "event=install_completed install_scope=all_users startup_id=" + id +
                       " elevation_requested=1 elevation_cancelled=0 msi_result=0 failed_msi_log_retained=0"}));
     setup::RemoveExtractedPayload(context);
@@ -265,8 +266,9 @@ struct HoldProbe : Win32Elevated {
         return ok;
     }
     void Probe() {
-        HANDLE write = CreateFileW(Wide(packagePath), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE write =
+            CreateFileW(Wide(packagePath), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
         errors.push_back(write == INVALID_HANDLE_VALUE ? GetLastError() : 0);
         if (write != INVALID_HANDLE_VALUE) CloseHandle(write);
         errors.push_back(MoveFileW(Wide(packagePath), Wide(packagePath + u".moved")) ? 0 : GetLastError());
@@ -295,8 +297,8 @@ struct HoldProbe : Win32Elevated {
 TEST(ElevatedInstanceWin, PackageIsHeldDuringTheMigration) {
     setup::test::FakeMsi fake;
     HoldProbe probe(fake.api());
-    probe.args = {u"setup.exe", u"--zunth-elevated-install", u"--install-dir", AllUsersDir(), u"--remove-product",
-                  u"{C0000000-0000-4000-8000-00000000000C}"};
+    probe.args = {u"setup.exe",  u"--zunth-elevated-install", u"--install-dir",
+                  AllUsersDir(), u"--remove-product",         u"{C0000000-0000-4000-8000-00000000000C}"};
     EXPECT_EQ(ElevatedInstallMain(probe), 1603u);
     EXPECT_EQ(probe.errors, (std::vector<DWORD>{32, 32, 32, 32, 32, 32}));
     EXPECT_FALSE(Exists(probe.packagePath)) << "removed at the end";

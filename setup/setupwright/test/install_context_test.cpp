@@ -28,7 +28,8 @@ TEST(InstallContext, EveryRunStartsFromFreshProgress) {
 
 TEST(InstallContext, ResultClasses) {
     for (uint32_t code : {0u, 1641u, 3010u}) EXPECT_TRUE(IsSuccessResult(code)) << code;
-    for (uint32_t code : {1223u, 1602u, 1603u, 1638u, 87u, result::kNotSigned}) EXPECT_FALSE(IsSuccessResult(code)) << code;
+    for (uint32_t code : {1223u, 1602u, 1603u, 1638u, 87u, result::kNotSigned})
+        EXPECT_FALSE(IsSuccessResult(code)) << code;
     EXPECT_TRUE(IsCancelResult(1223));
     EXPECT_TRUE(IsCancelResult(1602));
     EXPECT_FALSE(IsCancelResult(1603));

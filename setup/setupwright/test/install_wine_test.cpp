@@ -79,8 +79,8 @@ TEST(InstallUnderWine, DevelopmentPackageInstallsHeldAndIsRemoved) {
               0u);
     EXPECT_TRUE(EnumerateInstalledProducts(msi).empty());
     EXPECT_FALSE(BrandedKeyExists(HKEY_LOCAL_MACHINE));
-    EXPECT_FALSE(CheckInstallPostcondition(msi, InstallScope::AllUsers, u"C:\\Apps\\BrinmoorWindows", current, legacy,
-                                           branded));
+    EXPECT_FALSE(
+        CheckInstallPostcondition(msi, InstallScope::AllUsers, u"C:\\Apps\\BrinmoorWindows", current, legacy, branded));
     EXPECT_EQ(current, 0);
     EXPECT_EQ(branded, 0);
     RemoveExtractedPayload(context);

@@ -31,7 +31,8 @@ FakeInstallation Installation(const std::u16string& code, MSIINSTALLCONTEXT cont
     i.productCode = code;
     i.context = context;
     i.userSid = context == MSIINSTALLCONTEXT_MACHINE ? u"" : kSid;
-    i.properties = {{u"VersionString", version}, {u"InstallLocation", location}, {u"PackageName", u"Tallisk-0.1.94.msi"}};
+    i.properties = {
+        {u"VersionString", version}, {u"InstallLocation", location}, {u"PackageName", u"Tallisk-0.1.94.msi"}};
     return i;
 }
 
@@ -103,7 +104,8 @@ TEST(BrandedKey, BelongsTo) {
     const InstalledProduct product = Product(kA, MSIINSTALLCONTEXT_USERUNMANAGED, u"C:\\Apps\\BrinmoorWindows");
     EXPECT_FALSE(BrandedKeyBelongsTo(HKEY_CURRENT_USER, product));
     {
-        BrandedKeyFixture key(HKEY_CURRENT_USER, u"C:\\x\\removewright.exe --product-code " + kA, u"c:\\apps\\BrinmoorWindows\\");
+        BrandedKeyFixture key(HKEY_CURRENT_USER, u"C:\\x\\removewright.exe --product-code " + kA,
+                              u"c:\\apps\\BrinmoorWindows\\");
         EXPECT_TRUE(BrandedKeyBelongsTo(HKEY_CURRENT_USER, product));
         EXPECT_FALSE(BrandedKeyBelongsTo(HKEY_LOCAL_MACHINE, product));
         EXPECT_FALSE(BrandedKeyBelongsTo(HKEY_CURRENT_USER, Product(kB, 2, u"C:\\Apps\\BrinmoorWindows")));
@@ -113,7 +115,8 @@ TEST(BrandedKey, BelongsTo) {
         // The product code written in lower case does not name the installation.
         std::u16string lower = kA;
         for (char16_t& c : lower) c = (c >= u'A' && c <= u'Z') ? c + 32 : c;
-        BrandedKeyFixture key(HKEY_CURRENT_USER, u"removewright.exe --product-code " + lower, u"C:\\Apps\\BrinmoorWindows");
+        BrandedKeyFixture key(HKEY_CURRENT_USER, u"removewright.exe --product-code " + lower,
+                              u"C:\\Apps\\BrinmoorWindows");
         EXPECT_FALSE(BrandedKeyBelongsTo(HKEY_CURRENT_USER, product));
     }
     {
@@ -121,7 +124,8 @@ TEST(BrandedKey, BelongsTo) {
         BrandedKeyFixture key(HKEY_CURRENT_USER, u"--product-code " + kA, u"");
         EXPECT_FALSE(BrandedKeyBelongsTo(HKEY_CURRENT_USER, Product(kA, 2, u"")));
         EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, BrandedUninstallKeyPath(), L"InstallLocation"), u"");
-        EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, BrandedUninstallKeyPath(), L"UninstallString"), u"--product-code " + kA);
+        EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, BrandedUninstallKeyPath(), L"UninstallString"),
+                  u"--product-code " + kA);
         EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, BrandedUninstallKeyPath(), L"Missing"), u"");
     }
 }

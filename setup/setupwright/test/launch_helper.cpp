@@ -29,7 +29,7 @@ void RecordWhatWasGiven() {
     wchar_t folder[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, folder);
     std::fprintf(out, "args=%d\nfolder=%ls\nZUNTH_STARTUP_ID=%ls\nZUNTH_INSTALLER_LAUNCH_LOG=%ls\n", count - 1, folder,
-                  Variable(L"ZUNTH_STARTUP_ID").c_str(), Variable(L"ZUNTH_INSTALLER_LAUNCH_LOG").c_str());
+                 Variable(L"ZUNTH_STARTUP_ID").c_str(), Variable(L"ZUNTH_INSTALLER_LAUNCH_LOG").c_str());
     std::fclose(out);
 }
 

@@ -27,7 +27,7 @@ struct FakeLaunch {
     int64_t windowAt = -1;              // ms after the start when the launcher's window shows; -1: never
     bool otherWindow = false;           // a window of another process shows (an instance already running)
     int64_t otherWindowAt = 0;
-    int64_t endsAt = -1;                // ms after the start when the launcher ends; -1: never
+    int64_t endsAt = -1;  // ms after the start when the launcher ends; -1: never
     uint32_t exitCode = 0;
     int64_t shellResult = 42;
 
@@ -60,10 +60,12 @@ struct FakeLaunch {
     }
     std::u16string NewStartupId() { return u"fresh-id"; }
     std::u16string EventLogPath() { return u"C:\\L\\BrinmoorWindowsInstaller\\launch-diagnostics.log"; }
-    void SetEnvironment(const std::u16string& name, const std::optional<std::u16string>& value) { environment[name] = value; }
+    void SetEnvironment(const std::u16string& name, const std::optional<std::u16string>& value) {
+        environment[name] = value;
+    }
     void WriteEvent(std::u16string_view text) { events.emplace_back(text); }
     uint32_t StartProcess(const std::u16string& app, const std::u16string& line, const std::u16string& dir, Process& p,
-                           uint32_t& pid) {
+                          uint32_t& pid) {
         EXPECT_EQ(app, kLauncher);
         commandLine = line;
         folder = dir;
@@ -124,9 +126,11 @@ TEST(LaunchInstalledApp, Outcomes) {
     const std::u16string launcherQ = u"\"" + kLauncher + u"\"";
     const std::u16string failTail = u" startup_id=" + kId + u" version=0.1.94 launcher=" + launcherQ;
     const LaunchCase cases[] = {
-        {"window of the started launcher", [](FakeLaunch& f) { f.windowAt = 450; }, true,
-         {kLaunchStarted, u"event=launch_success process_id=4321 startup_id=" + kId + u" window_visible=1 launcher=" +
-                              launcherQ},
+        {"window of the started launcher",
+         [](FakeLaunch& f) { f.windowAt = 450; },
+         true,
+         {kLaunchStarted,
+          u"event=launch_success process_id=4321 startup_id=" + kId + u" window_visible=1 launcher=" + launcherQ},
          {}},
         {"hands over to a running instance and exits 0",
          [](FakeLaunch& f) {
@@ -135,14 +139,18 @@ TEST(LaunchInstalledApp, Outcomes) {
              f.otherWindowAt = 300;
          },
          true,
-         {kLaunchStarted, u"event=launch_success process_id=4321 startup_id=" + kId + u" window_visible=1 launcher=" +
-                              launcherQ},
+         {kLaunchStarted,
+          u"event=launch_success process_id=4321 startup_id=" + kId + u" window_visible=1 launcher=" + launcherQ},
          {}},
-        {"no window in 15 s", [](FakeLaunch&) {}, true,
+        {"no window in 15 s",
+         [](FakeLaunch&) {},
+         true,
          {kLaunchStarted, u"event=launch_pending process_id=4321 startup_id=" + kId +
                               u" process_alive=1 exit_code=0 window_visible=0 launcher=" + launcherQ},
          {}},
-        {"ended with 0, no window", [](FakeLaunch& f) { f.endsAt = 0; }, true,
+        {"ended with 0, no window",
+         [](FakeLaunch& f) { f.endsAt = 0; },
+         true,
          {kLaunchStarted, u"event=launch_pending process_id=4321 startup_id=" + kId +
                               u" process_alive=0 exit_code=0 window_visible=0 launcher=" + launcherQ},
          {}},
@@ -158,7 +166,8 @@ TEST(LaunchInstalledApp, Outcomes) {
               u" file_exists=1 file_status_error=0 file_size=123456 signature_valid=1 runtime_exists=1 create_error=0 "
               u"process_id=4321 process_created=1 exited_early=1 exit_code=3 window_visible=0 shortcut_exists=1 "
               u"shortcut_result=0"},
-         {u"安装已完成，但应用启动失败。\n\n应用进程异常退出，退出码：3\n诊断码：WIN-F1S1R1-C0-X3-W0-L0\n启动文件：存在；"
+         {u"安装已完成，但应用启动失败。\n\n应用进程异常退出，退出码：3\n诊断码：WIN-F1S1R1-C0-X3-W0-"
+          u"L0\n启动文件：存在；"
           u"签名：有效；运行库：存在\n详细日志已自动保存到：\nC:\\L\\BrinmoorWindowsInstaller"}},
         {"no launcher and no shortcut",
          [](FakeLaunch& f) {
@@ -172,7 +181,8 @@ TEST(LaunchInstalledApp, Outcomes) {
               u" file_exists=0 file_status_error=2 file_size=0 signature_valid=0 runtime_exists=0 create_error=2 "
               u"process_id=0 process_created=0 exited_early=0 exit_code=0 window_visible=0 shortcut_exists=0 "
               u"shortcut_result=0"},
-         {u"安装已完成，但应用启动失败。\n\n无法创建应用进程，系统错误：2\n诊断码：WIN-F0S0R0-C2-X0-W0-L0\n启动文件：缺失；"
+         {u"安装已完成，但应用启动失败。\n\n无法创建应用进程，系统错误：2\n诊断码：WIN-F0S0R0-C2-X0-W0-"
+          u"L0\n启动文件：缺失；"
           u"签名：异常；运行库：缺失\n详细日志已自动保存到：\nC:\\L\\BrinmoorWindowsInstaller"}},
         {"shortcut opens and its window shows",
          [](FakeLaunch& f) {
@@ -182,7 +192,8 @@ TEST(LaunchInstalledApp, Outcomes) {
              f.otherWindowAt = 600;
          },
          true,
-         {kLaunchStarted, u"event=launch_success source=start_menu_shortcut window_visible=1 shortcut=\"" + kShortcut + u"\""},
+         {kLaunchStarted,
+          u"event=launch_success source=start_menu_shortcut window_visible=1 shortcut=\"" + kShortcut + u"\""},
          {}},
         {"shortcut opens, no window",
          [](FakeLaunch& f) {
@@ -190,7 +201,8 @@ TEST(LaunchInstalledApp, Outcomes) {
              f.shortcutExists = true;
          },
          true,
-         {kLaunchStarted, u"event=launch_pending source=start_menu_shortcut window_visible=0 shortcut=\"" + kShortcut + u"\""},
+         {kLaunchStarted,
+          u"event=launch_pending source=start_menu_shortcut window_visible=0 shortcut=\"" + kShortcut + u"\""},
          {}},
         {"shortcut refused with 2",
          [](FakeLaunch& f) {
@@ -202,18 +214,21 @@ TEST(LaunchInstalledApp, Outcomes) {
          false,
          {kLaunchStarted,
           u"event=launch_failed diagnostic_code=WIN-F1S0R1-C193-X0-W0-L2" + failTail +
-              u" file_exists=1 file_status_error=0 file_size=123456 signature_valid=0 runtime_exists=1 create_error=193 "
+              u" file_exists=1 file_status_error=0 file_size=123456 signature_valid=0 runtime_exists=1 "
+              u"create_error=193 "
               u"process_id=0 process_created=0 exited_early=0 exit_code=0 window_visible=0 shortcut_exists=1 "
               u"shortcut_result=2"},
-         {u"安装已完成，但应用启动失败。\n\n无法创建应用进程，系统错误：193\n诊断码：WIN-F1S0R1-C193-X0-W0-L2\n启动文件：存在；"
+         {u"安装已完成，但应用启动失败。\n\n无法创建应用进程，系统错误：193\n诊断码：WIN-F1S0R1-C193-X0-W0-"
+          u"L2\n启动文件：存在；"
           u"签名：异常；运行库：存在\n详细日志已自动保存到：\nC:\\L\\BrinmoorWindowsInstaller"}},
-        {"second attempt starts it", [](FakeLaunch& f) {
+        {"second attempt starts it",
+         [](FakeLaunch& f) {
              f.createErrors = {5};
              f.windowAt = 0;
          },
          true,
-         {kLaunchStarted, u"event=launch_success process_id=4321 startup_id=" + kId + u" window_visible=1 launcher=" +
-                              launcherQ},
+         {kLaunchStarted,
+          u"event=launch_success process_id=4321 startup_id=" + kId + u" window_visible=1 launcher=" + launcherQ},
          {}},
     };
     for (const LaunchCase& c : cases) {

@@ -108,7 +108,8 @@ protected:
         win32::ComApartment com(COINIT_APARTMENTTHREADED);
         IShellLinkW* link = nullptr;
         ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&link)), S_OK);
+                                   reinterpret_cast<void**>(&link)),
+                  S_OK);
         link->SetPath(Wide(Env("FLOW_HELPERS") + u"\\signed\\Tallisk.exe"));
         IPersistFile* file = nullptr;
         link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
@@ -138,10 +139,9 @@ TEST_F(LaunchWin, WindowOfTheStartedLauncher) {
     PutHelper(u"\\signed\\Tallisk.exe", L"window");
     FastLaunch launch(context_);
     EXPECT_TRUE(LaunchInstalledApp(launch, context_));
-    EXPECT_EQ(NewEvents(), (std::vector<std::string>{
-                               "event=launch_started startup_id=" + Id(),
-                               "event=launch_success process_id=N startup_id=" + Id() +
-                                   " window_visible=1 launcher=" + Launcher()}));
+    EXPECT_EQ(NewEvents(), (std::vector<std::string>{"event=launch_started startup_id=" + Id(),
+                                                     "event=launch_success process_id=N startup_id=" + Id() +
+                                                         " window_visible=1 launcher=" + Launcher()}));
     const std::string seen = ReadAll(dir_ + u"\\launch-helper-seen.txt");
     EXPECT_EQ(seen, "args=0\nfolder=" + Narrow(dir_) + "\nZUNTH_STARTUP_ID=" + Id() +
                         "\nZUNTH_INSTALLER_LAUNCH_LOG=" + Narrow(setup::EventLogPath()) + "\n");
@@ -164,15 +164,16 @@ TEST_F(LaunchWin, UnsignedLauncherEndingWithThree) {
     const std::vector<std::string> events = NewEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].substr(0, events[1].find(" file_size=")),
-              "event=launch_failed diagnostic_code=" + code + " startup_id=" + Id() + " version=0.1.94 launcher=" +
-                  Launcher() + " file_exists=1 file_status_error=0");
+              "event=launch_failed diagnostic_code=" + code + " startup_id=" + Id() +
+                  " version=0.1.94 launcher=" + Launcher() + " file_exists=1 file_status_error=0");
     EXPECT_NE(events[1].find(" signature_valid=0 runtime_exists=0 create_error=0 process_id=N process_created=1 "
                              "exited_early=1 exit_code=3 window_visible=0 shortcut_exists=0 shortcut_result=0"),
               std::string::npos)
         << events[1];
-    EXPECT_EQ(watcher.text(), u"安装已完成，但应用启动失败。\n\n应用进程异常退出，退出码：3\n诊断码：WIN-F1S0R0-C0-X3-W0-L0\n"
-                              u"启动文件：存在；签名：异常；运行库：缺失\n详细日志已自动保存到：\n" +
-                                  setup::InstallerLogFolder());
+    EXPECT_EQ(watcher.text(),
+              u"安装已完成，但应用启动失败。\n\n应用进程异常退出，退出码：3\n诊断码：WIN-F1S0R0-C0-X3-W0-L0\n"
+              u"启动文件：存在；签名：异常；运行库：缺失\n详细日志已自动保存到：\n" +
+                  setup::InstallerLogFolder());
 }
 
 TEST_F(LaunchWin, NoLauncherAndNoShortcut) {
@@ -181,14 +182,16 @@ TEST_F(LaunchWin, NoLauncherAndNoShortcut) {
     EXPECT_FALSE(LaunchInstalledApp(launch, context_));
     const std::vector<std::string> events = NewEvents();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[1], "event=launch_failed diagnostic_code=WIN-F0S0R0-C2-X0-W0-L0 startup_id=" + Id() +
-                             " version=0.1.94 launcher=" + Launcher() +
-                             " file_exists=0 file_status_error=2 file_size=0 signature_valid=0 runtime_exists=0 "
-                             "create_error=2 process_id=N process_created=0 exited_early=0 exit_code=0 window_visible=0 "
-                             "shortcut_exists=0 shortcut_result=0");
-    EXPECT_EQ(watcher.text(), u"安装已完成，但应用启动失败。\n\n无法创建应用进程，系统错误：2\n诊断码：WIN-F0S0R0-C2-X0-W0-L0\n"
-                              u"启动文件：缺失；签名：异常；运行库：缺失\n详细日志已自动保存到：\n" +
-                                  setup::InstallerLogFolder());
+    EXPECT_EQ(events[1],
+              "event=launch_failed diagnostic_code=WIN-F0S0R0-C2-X0-W0-L0 startup_id=" + Id() +
+                  " version=0.1.94 launcher=" + Launcher() +
+                  " file_exists=0 file_status_error=2 file_size=0 signature_valid=0 runtime_exists=0 "
+                  "create_error=2 process_id=N process_created=0 exited_early=0 exit_code=0 window_visible=0 "
+                  "shortcut_exists=0 shortcut_result=0");
+    EXPECT_EQ(watcher.text(),
+              u"安装已完成，但应用启动失败。\n\n无法创建应用进程，系统错误：2\n诊断码：WIN-F0S0R0-C2-X0-W0-L0\n"
+              u"启动文件：缺失；签名：异常；运行库：缺失\n详细日志已自动保存到：\n" +
+                  setup::InstallerLogFolder());
 }
 
 TEST_F(LaunchWin, ShortcutWhenTheLauncherCannotStart) {

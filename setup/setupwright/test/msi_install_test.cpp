@@ -63,10 +63,11 @@ TEST(RunPerUserInstall, SameVersionRepairsInTwoPasses) {
     context.sameVersion = true;
     EXPECT_EQ(RunPerUserInstall(fake.api(), context, u"p.msi"), 3010u);
     ASSERT_EQ(fake.calls.size(), 5u);
-    EXPECT_NE(fake.calls[2].find(u"JP_INSTALL_DESKTOP_SHORTCUT=1 ADDLOCAL=ALL REINSTALLMODE=amus"), std::u16string::npos);
-    EXPECT_NE(fake.calls[3].find(u"JP_INSTALL_DESKTOP_SHORTCUT=1 REINSTALL=ALL REINSTALLMODE=amus"), std::u16string::npos);
+    EXPECT_NE(fake.calls[2].find(u"JP_INSTALL_DESKTOP_SHORTCUT=1 ADDLOCAL=ALL REINSTALLMODE=amus"),
+              std::u16string::npos);
+    EXPECT_NE(fake.calls[3].find(u"JP_INSTALL_DESKTOP_SHORTCUT=1 REINSTALL=ALL REINSTALLMODE=amus"),
+              std::u16string::npos);
 }
-
 
 void WriteBytes(const std::u16string& path, const std::string& bytes) {
     std::ofstream out(Wide(path), std::ios::binary | std::ios::trunc);

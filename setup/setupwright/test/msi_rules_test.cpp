@@ -11,11 +11,13 @@ namespace setup {
 namespace {
 
 TEST(BuildMsiCommandLine, WholeLines) {
-    EXPECT_EQ(BuildMsiCommandLine(InstallScope::AllUsers, u"C:\\Program Files\\BrinmoorWindows", true),
-              u"REBOOT=ReallySuppress ALLUSERS=2 MSIINSTALLPERUSER=\"\" INSTALLDIR=\"C:\\Program Files\\BrinmoorWindows\" "
-              u"JP_INSTALL_DESKTOP_SHORTCUT=1");
+    EXPECT_EQ(
+        BuildMsiCommandLine(InstallScope::AllUsers, u"C:\\Program Files\\BrinmoorWindows", true),
+        u"REBOOT=ReallySuppress ALLUSERS=2 MSIINSTALLPERUSER=\"\" INSTALLDIR=\"C:\\Program Files\\BrinmoorWindows\" "
+        u"JP_INSTALL_DESKTOP_SHORTCUT=1");
     EXPECT_EQ(BuildMsiCommandLine(InstallScope::CurrentUser, u"C:\\Users\\u\\AppData\\Local\\BrinmoorWindows", false),
-              u"REBOOT=ReallySuppress ALLUSERS=2 MSIINSTALLPERUSER=1 INSTALLDIR=\"C:\\Users\\u\\AppData\\Local\\BrinmoorWindows\" "
+              u"REBOOT=ReallySuppress ALLUSERS=2 MSIINSTALLPERUSER=1 "
+              u"INSTALLDIR=\"C:\\Users\\u\\AppData\\Local\\BrinmoorWindows\" "
               u"JP_INSTALL_DESKTOP_SHORTCUT=0");
     // A quote would end INSTALLDIR and let the folder add properties of its own.
     EXPECT_FALSE(BuildMsiCommandLine(InstallScope::AllUsers, u"C:\\x\" TRANSFORMS=\"\\\\evil\\t.mst", true));
@@ -87,7 +89,10 @@ TEST(ApplyProgressRecord, Arithmetic) {
         {"hundreds of millions", {{0, 700000000, 0, 12, 700000000, 0}, {2, 350000000, 0, 53, 700000000, 350000000}}},
         {"other kinds post too", {{1, 5, 5, 12, 1, 0}, {3, 9, 0, 12, 10, 0}, {3, -50, 0, 12, 1, 0}}},
         // Missing fields read as MSI_NULL_INTEGER (-2^31): its magnitude and the sums do not fit an int32.
-        {"null total", {{0, INT_MIN, 0, 12, INT_MAX, 0}, {2, INT_MAX, 0, 95, INT_MAX, INT_MAX}, {2, INT_MAX, 0, 95, INT_MAX, INT_MAX}}},
+        {"null total",
+         {{0, INT_MIN, 0, 12, INT_MAX, 0},
+          {2, INT_MAX, 0, 95, INT_MAX, INT_MAX},
+          {2, INT_MAX, 0, 95, INT_MAX, INT_MAX}}},
         {"null report", {{0, 100, 1, 95, 100, 100}, {2, INT_MIN, 0, 95, 100, INT_MAX}}},
         {"null added", {{0, INT_MAX, 0, 12, INT_MAX, 0}, {3, INT_MAX, 0, 12, INT_MAX, 0}, {3, INT_MIN, 0, 12, 1, 0}}},
         {"low saturation", {{0, 10, 0, 12, 10, 0}, {2, INT_MIN, 0, 12, 10, INT_MIN}, {2, INT_MIN, 0, 12, 10, INT_MIN}}},
@@ -128,7 +133,8 @@ TEST(FailedActionFromLog, Lines) {
         std::u16string action;
     } cases[] = {
         {"the example", "Action ended 10:15:20: InstallFiles. Return value 3.\r\n", u"InstallFiles"},
-        {"INSTALL only", "Action ended 10:15:20: INSTALL. Return value 3.\r\nAction ended 10:15:21: INSTALL. Return value 3.\n", u""},
+        {"INSTALL only",
+         "Action ended 10:15:20: INSTALL. Return value 3.\r\nAction ended 10:15:21: INSTALL. Return value 3.\n", u""},
         {"INSTALL then a real one",
          "Action ended 1:2:3: INSTALL. Return value 3.\nAction ended 1:2:4: WriteRegistryValues. Return value 3.\n",
          u"WriteRegistryValues"},

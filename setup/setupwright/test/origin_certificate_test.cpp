@@ -8,9 +8,9 @@ namespace setupwright {
 namespace {
 
 using test::FakeOriginFiles;
+using test::kMarker;
 using test::kOtherToken;
 using test::kToken;
-using test::kMarker;
 using test::kZero;
 using test::kZeros43;
 using test::PeFile;
@@ -94,29 +94,50 @@ TEST(OwnCertificateTable, HeadersAndTableBounds) {
         change(pe);
         cases.push_back({what, pe, status});
     };
-    with("table of 4 bytes", [](PeFile& p) { p.table = "ZUNT"; }, "no_tag");
-    with("table of 7 bytes", [](PeFile& p) { p.table = "ZUNTH_P"; }, "no_tag");
-    with("table over 1 MiB", [](PeFile& p) { p.table.resize(1048577, 'x'); }, "no_tag");
-    with("table of 1 MiB", [](PeFile& p) { p.table.resize(1048576, 'x'); }, "found");
-    with("table past the end", [](PeFile& p) { p.announcedSize = 0x1000; }, "read_error");
-    with("table offset past the end", [](PeFile& p) { p.cutTo = 0x300; }, "read_error");
-    with("table before the directory's end", [](PeFile& p) {
-        p.tableOffset = 0x80 + 24 + 144 + 4;
-        p.table = "padding." + p.table;  // the entry overwrites the first four bytes
-    }, "no_tag");
-    with("table right after the directory", [](PeFile& p) { p.tableOffset = 0x80 + 24 + 144 + 8; }, "found");
-    with("no MZ", [](PeFile& p) { p.dos = "ZM"; }, "no_tag");
-    with("PE offset 0", [](PeFile& p) { p.peOffset = 0; }, "no_tag");
-    with("PE offset negative", [](PeFile& p) { p.peOffset = -8; }, "no_tag");
+    with(
+        "table of 4 bytes", [](PeFile& p) { p.table = "ZUNT"; }, "no_tag");
+    with(
+        "table of 7 bytes", [](PeFile& p) { p.table = "ZUNTH_P"; }, "no_tag");
+    with(
+        "table over 1 MiB", [](PeFile& p) { p.table.resize(1048577, 'x'); }, "no_tag");
+    with(
+        "table of 1 MiB", [](PeFile& p) { p.table.resize(1048576, 'x'); }, "found");
+    with(
+        "table past the end", [](PeFile& p) { p.announcedSize = 0x1000; }, "read_error");
+    with(
+        "table offset past the end", [](PeFile& p) { p.cutTo = 0x300; }, "read_error");
+    with(
+        "table before the directory's end",
+        [](PeFile& p) {
+            p.tableOffset = 0x80 + 24 + 144 + 4;
+            p.table = "padding." + p.table;  // the entry overwrites the first four bytes
+        },
+        "no_tag");
+    with(
+        "table right after the directory", [](PeFile& p) { p.tableOffset = 0x80 + 24 + 144 + 8; }, "found");
+    with(
+        "no MZ", [](PeFile& p) { p.dos = "ZM"; }, "no_tag");
+    with(
+        "PE offset 0", [](PeFile& p) { p.peOffset = 0; }, "no_tag");
+    with(
+        "PE offset negative", [](PeFile& p) { p.peOffset = -8; }, "no_tag");
     // Headers in place at the offset, the table after them.
-    with("PE offset of 1 MiB", [](PeFile& p) { p.peOffset = 1048576, p.tableOffset = 0x110000; }, "found");
-    with("PE offset over 1 MiB", [](PeFile& p) { p.peOffset = 1048577, p.tableOffset = 0x110000; }, "no_tag");
-    with("PE offset past the end", [](PeFile& p) { p.peOffset = 0x1000, p.cutTo = 0x800; }, "no_tag");
-    with("bad PE signature", [](PeFile& p) { p.signature = std::string("PE\0\1", 4); }, "no_tag");
-    with("foreign magic", [](PeFile& p) { p.magic = 0x107; }, "no_tag");
-    with("under 64 bytes", [](PeFile& p) { p.cutTo = 63; }, "no_tag");
-    with("cut inside the headers", [](PeFile& p) { p.cutTo = 0x80 + 2; }, "no_tag");
-    with("cut inside the directory", [](PeFile& p) { p.cutTo = 0x80 + 24 + 144 + 6; }, "no_tag");
+    with(
+        "PE offset of 1 MiB", [](PeFile& p) { p.peOffset = 1048576, p.tableOffset = 0x110000; }, "found");
+    with(
+        "PE offset over 1 MiB", [](PeFile& p) { p.peOffset = 1048577, p.tableOffset = 0x110000; }, "no_tag");
+    with(
+        "PE offset past the end", [](PeFile& p) { p.peOffset = 0x1000, p.cutTo = 0x800; }, "no_tag");
+    with(
+        "bad PE signature", [](PeFile& p) { p.signature = std::string("PE\0\1", 4); }, "no_tag");
+    with(
+        "foreign magic", [](PeFile& p) { p.magic = 0x107; }, "no_tag");
+    with(
+        "under 64 bytes", [](PeFile& p) { p.cutTo = 63; }, "no_tag");
+    with(
+        "cut inside the headers", [](PeFile& p) { p.cutTo = 0x80 + 2; }, "no_tag");
+    with(
+        "cut inside the directory", [](PeFile& p) { p.cutTo = 0x80 + 24 + 144 + 6; }, "no_tag");
     for (const Case& c : cases) EXPECT_EQ(StatusOf(c.pe), c.status) << c.what;
 }
 

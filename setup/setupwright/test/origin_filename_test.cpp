@@ -6,8 +6,8 @@
 namespace setupwright {
 namespace {
 
-using test::kToken;
 using test::kDisplayPrefix;
+using test::kToken;
 using test::WidenAscii;
 
 std::u16string Named(const std::u16string& prefix, const std::string& label, const std::string& token,

@@ -15,8 +15,7 @@ const std::u16string kDir = u"C:\\Apps\\Tallisk";
 const std::u16string kRecord = kDir + u"\\install-origin.json";
 const std::u16string kTemporary = kRecord + u".4242.tmp";
 
-std::string Record(const std::string& token, const std::string& status, const std::string& transport,
-                   bool existing) {
+std::string Record(const std::string& token, const std::string& status, const std::string& transport, bool existing) {
     return "{\"schema_version\":1,\"product_id\":\"windowsApp\",\"environment\":\"production\",\"origin_token\":\"" +
            token + "\",\"origin_read_status\":\"" + status + "\",\"origin_transport\":\"" + transport +
            "\",\"existing_install\":" + (existing ? "true" : "false") + "}";
@@ -77,8 +76,8 @@ TEST(InstallOriginRecord, ReplacesOnlyToAddATokenToARecordWithout) {
         FakeOriginFiles files;
         files.Put(kRecord, c.existing);
         EXPECT_TRUE(Save(files, c.origin, false)) << c.what;
-        const std::string expected = c.replaced ? Record(c.origin.token, c.origin.status, c.origin.transport, false)
-                                                : c.existing;
+        const std::string expected =
+            c.replaced ? Record(c.origin.token, c.origin.status, c.origin.transport, false) : c.existing;
         EXPECT_EQ(files.Text(kRecord), expected) << c.what;
         if (c.replaced) {
             EXPECT_EQ(files.moveFlags, std::vector<uint32_t>{kMoveWriteThrough | kMoveReplaceExisting});

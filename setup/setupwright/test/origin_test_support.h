@@ -59,8 +59,8 @@ struct PeFile {
             file[peOffset + 25] = static_cast<uint8_t>(magic >> 8);
             const size_t directory = peOffset + 24 + (magic == 0x10B ? 128 : 144);
             put32(directory, tableOffset);
-            put32(directory + 4, announcedSize >= 0 ? static_cast<uint32_t>(announcedSize)
-                                                    : static_cast<uint32_t>(table.size()));
+            put32(directory + 4,
+                  announcedSize >= 0 ? static_cast<uint32_t>(announcedSize) : static_cast<uint32_t>(table.size()));
         }
         if (cutTo != 0) file.resize(cutTo);
         return file;

@@ -147,8 +147,8 @@ TEST(OriginWin32, RecordOnRealFiles) {
     ASSERT_TRUE(SaveInstallOrigin(folder.path(), token, true, "windowsApp", "production"));
     const std::string withToken = FormatInstallOriginRecord(token, true, "windowsApp", "production");
     EXPECT_EQ(ReadFile(record), withToken);
-    EXPECT_TRUE(SaveInstallOrigin(folder.path(), OriginFoundToken(kOtherToken, "ads"), false, "windowsApp",
-                                  "production"));
+    EXPECT_TRUE(
+        SaveInstallOrigin(folder.path(), OriginFoundToken(kOtherToken, "ads"), false, "windowsApp", "production"));
     EXPECT_EQ(ReadFile(record), withToken) << "a token is never replaced";
     EXPECT_FALSE(Exists(temporary));
 

@@ -49,8 +49,8 @@ protected:
         for (int y = 0; y < a.height(); ++y) {
             for (int x = 0; x < a.width(); ++x) {
                 const bool inside = x >= frame.left && x < frame.right && y >= frame.top && y < frame.bottom;
-                const bool edge = inside && (x == frame.left || x == frame.right - 1 || y == frame.top ||
-                                             y == frame.bottom - 1);
+                const bool edge =
+                    inside && (x == frame.left || x == frame.right - 1 || y == frame.top || y == frame.bottom - 1);
                 (edge ? d.onFrame : d.elsewhere) += a.at(x, y) != b.at(x, y);
             }
         }
@@ -115,7 +115,9 @@ TEST_F(ControlPaintTest, CheckBoxFaces) {
     struct Case {
         const char* name;
         bool checked, focused;
-    } cases[] = {{"checked", true, false}, {"unchecked", false, false}, {"checked, focused", true, true},
+    } cases[] = {{"checked", true, false},
+                 {"unchecked", false, false},
+                 {"checked, focused", true, true},
                  {"unchecked, focused", false, true}};
     Canvas unfocused[2] = {Canvas(375, 36), Canvas(375, 36)};
     PaintCheckBoxFace(unfocused[0].dc(), client, false, false, resources_);
@@ -125,7 +127,7 @@ TEST_F(ControlPaintTest, CheckBoxFaces) {
         Canvas box(375, 36);
         box.fill(0x123456);
         PaintCheckBoxFace(box.dc(), client, k.checked, k.focused, resources_);
-        EXPECT_EQ(box.at(1, 1), 0x262626u);      // background
+        EXPECT_EQ(box.at(1, 1), 0x262626u);  // background
         EXPECT_EQ(box.at(374, 35), 0x262626u);
         EXPECT_EQ(box.at(5, 19), k.checked ? 0xFFE395u : 0x1F1F1Fu);  // box fill beside the mark
         EXPECT_EQ(box.at(3, 19), k.checked ? 0xFFE395u : 0x737373u);  // its outline

@@ -42,7 +42,8 @@ protected:
         return c;
     }
 
-    static void Paint(Canvas& canvas, const InstallContext& c, const PageInputs& inputs = {u"D:\\Apps\\Tallisk", true}) {
+    static void Paint(Canvas& canvas, const InstallContext& c,
+                      const PageInputs& inputs = {u"D:\\Apps\\Tallisk", true}) {
         ASSERT_TRUE(canvas.ok());
         PaintClient(canvas.dc(), kWidth, kHeight, c, inputs);
     }
@@ -104,8 +105,8 @@ TEST_F(PaintTest, ReplacementFontHasTheGlyphs) {
     HGDIOBJ old = SelectObject(canvas.dc(), resources_.bodyFont);
     const std::u16string text = u"安装程序已停止创建\u2713";
     std::vector<WORD> glyphs(text.size());
-    ASSERT_NE(GetGlyphIndicesW(canvas.dc(), reinterpret_cast<const wchar_t*>(text.c_str()), static_cast<int>(text.size()),
-                               glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS),
+    ASSERT_NE(GetGlyphIndicesW(canvas.dc(), reinterpret_cast<const wchar_t*>(text.c_str()),
+                               static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS),
               GDI_ERROR);
     SelectObject(canvas.dc(), old);
     for (WORD g : glyphs) EXPECT_NE(g, 0xFFFF) << "run setup/setupwright/test/wine_fonts.sh in the prefix";
@@ -134,7 +135,7 @@ TEST_F(PaintTest, StepsFollowTheState) {
         InstallerState state;
         int active;
         bool earlierDone;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {InstallerState::Ready, 1, false},
         {InstallerState::Failed, 1, false},
@@ -175,7 +176,7 @@ TEST_F(PaintTest, CardOutlinesAndHeads) {
         std::u16string badge;
         COLORREF badgeColour;
         std::u16string title;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"summary", InstallerState::Ready, false, 318, 0x434343, u"\u2713 安全安装", palette::kAccent, u"首次安装"},
         {"settings", InstallerState::Ready, true, 392, 0x434343, u"\u2713 安全安装", palette::kAccent, u"安装设置"},
@@ -198,10 +199,10 @@ TEST_F(PaintTest, CardOutlinesAndHeads) {
         EXPECT_EQ(page.at(midX, card.bottom - 1), k.outline);
         EXPECT_EQ(page.at(card.left, midY), k.outline);
         EXPECT_EQ(page.at(card.right - 1, midY), k.outline);
-        EXPECT_EQ(page.at(midX, card.bottom), 0x141414u);  // nothing below the card
+        EXPECT_EQ(page.at(midX, card.bottom), 0x141414u);               // nothing below the card
         EXPECT_EQ(page.at(card.left + 3, card.bottom - 6), 0x1F1F1Fu);  // card fill
-        EXPECT_EQ(At(page, 678, 44), 0x26221Au);  // badge fill, right of its text
-        EXPECT_EQ(At(page, 616, 28), 0x897C55u);  // badge outline
+        EXPECT_EQ(At(page, 678, 44), 0x26221Au);                        // badge fill, right of its text
+        EXPECT_EQ(At(page, 616, 28), 0x897C55u);                        // badge outline
         ExpectText(page, {548, 28, 684, 60}, k.badge, resources_.smallFont, k.badgeColour, text_format::kCentredLine,
                    palette::kBadgeFill, 5);
         ExpectText(page, {220, 34, 520, 78}, k.title, resources_.titleFont, palette::kTitle, text_format::kPlain,
@@ -233,7 +234,8 @@ TEST_F(PaintTest, ProgressBarWidths) {
         EXPECT_NEAR(track, (bar.right - bar.left) - expected, 1);
         EXPECT_EQ(page.at(bar.left, row), k.units > 0 ? 0xFFE395u : 0x434343u);
         const std::string digits = std::to_string(k.p);
-        ExpectText(page, {620, 158, 660, 184}, std::u16string(digits.begin(), digits.end()) + u"%", resources_.bodyFont, palette::kAccent, text_format::kRightTopLine, palette::kPanel);
+        ExpectText(page, {620, 158, 660, 184}, std::u16string(digits.begin(), digits.end()) + u"%", resources_.bodyFont,
+                   palette::kAccent, text_format::kRightTopLine, palette::kPanel);
     }
 }
 
@@ -242,7 +244,7 @@ TEST_F(PaintTest, StageText) {
         int32_t p;
         bool sameVersion;
         std::u16string stage;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {11, false, u"正在验证安装包"},
         {12, false, u"正在安装主程序和内置模型"},
@@ -320,7 +322,7 @@ TEST_F(PaintTest, SettingsMessageLine) {
         bool existing;
         std::u16string shown;
         COLORREF colour;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"failure text", u"请输入完整的本地安装路径。", false, u"请输入完整的本地安装路径。", palette::kFailureText},
         {"failure text over the repair hint", u"已取消管理员授权，安装尚未开始。", true,
@@ -353,7 +355,7 @@ TEST_F(PaintTest, DoneAndFailedTexts) {
         std::u16string heading;
         RECT bodyBox;
         std::u16string body;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"done", InstallerState::Done, false, 0, u"", u"现在可以开始使用", {244, 200, 650, 250},
          u"主程序、内置模型和快捷方式均已安装完成，安全验证已经通过。"},
@@ -385,7 +387,7 @@ TEST_F(PaintTest, DirectPaintingWhenNoBufferCanBeMade) {
     struct Case {
         const char* name;
         BufferCalls calls;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"no memory context", {[](HDC) -> HDC { return nullptr; }, kSystemBufferCalls.createCompatibleBitmap}},
         {"no bitmap", {kSystemBufferCalls.createCompatibleDC, [](HDC, int, int) -> HBITMAP { return nullptr; }}},

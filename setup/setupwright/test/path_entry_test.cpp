@@ -231,8 +231,8 @@ TEST(PathEntry, BrowseOpensAtTheParentOfTheProductFolder) {
         {u"D:\\Apps\\Tallisk", InstallScope::AllUsers, u"E:\\Apps", u"D:\\Apps", true, u"E:\\Apps\\Tallisk",
          InstallScope::AllUsers},
         {u"D:\\Tallisk", InstallScope::AllUsers, u"D:\\", u"D:\\", true, u"D:\\Tallisk", InstallScope::AllUsers},
-        {u"D:\\Tallisk", InstallScope::AllUsers, u"C:\\Users\\u\\AppData\\Local\\Programs",
-         u"D:\\", true, u"C:\\Users\\u\\AppData\\Local\\Programs\\Tallisk", InstallScope::CurrentUser},
+        {u"D:\\Tallisk", InstallScope::AllUsers, u"C:\\Users\\u\\AppData\\Local\\Programs", u"D:\\", true,
+         u"C:\\Users\\u\\AppData\\Local\\Programs\\Tallisk", InstallScope::CurrentUser},
         // Nothing stored yet: the picker starts from the scope's default folder.
         {u"", InstallScope::CurrentUser, u"D:\\Apps\\Tallisk", u"C:\\Users\\u\\AppData\\Local", true,
          u"D:\\Apps\\Tallisk", InstallScope::AllUsers},

@@ -24,7 +24,6 @@ std::string ReadAll(const std::wstring& path) {
 }
 std::string ReadAll(const std::u16string& path) { return ReadAll(std::wstring(Wide(path))); }
 
-
 HMODULE ResourceModule(const wchar_t* name) {
     const std::wstring path = std::wstring(test::kModuleFolder) + L"\\" + name;
     HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -118,7 +117,8 @@ TEST_F(Payload, FailureRecords) {
     } cases[] = {
         {"no resource", L"payload-none.dll", -1, false, false, u"find_resource", ERROR_RESOURCE_DATA_NOT_FOUND, 0},
         {"empty resource", L"payload-empty.dll", -1, false, false, u"lock_resource", 0, 0},
-        {"failed write", L"payload-one-mebibyte-and-one.dll", 1, false, false, u"write_payload", ERROR_DISK_FULL, 1048577},
+        {"failed write", L"payload-one-mebibyte-and-one.dll", 1, false, false, u"write_payload", ERROR_DISK_FULL,
+         1048577},
         {"short write", L"payload-one-mebibyte-and-one.dll", 0, true, false, u"write_payload", 0, 1048577},
         {"failed flush", L"payload-one-mebibyte.dll", -1, false, true, u"flush_payload", ERROR_IO_DEVICE, 1048576},
     };
@@ -130,7 +130,8 @@ TEST_F(Payload, FailureRecords) {
         ExtractFailure failure;
         HMODULE module = ResourceModule(c.module);
         SetLastError(0);
-        EXPECT_FALSE(ExtractPayload(u"p.msi", context.tempDir, context.payloadPath, &failure, Platform(module))) << c.name;
+        EXPECT_FALSE(ExtractPayload(u"p.msi", context.tempDir, context.payloadPath, &failure, Platform(module)))
+            << c.name;
         EXPECT_EQ(failure.stage, c.stage) << c.name;
         if (c.error != 0 || c.failAt >= 0) {
             EXPECT_EQ(failure.win32Error, c.error) << c.name;
@@ -232,8 +233,9 @@ TEST_F(Payload, HeldPackageCannotBeChanged) {
         auto hold = HoldAndVerifyPayload(context.payloadPath, &status);
         ASSERT_TRUE(hold.has_value());
         EXPECT_EQ(status, 0u);
-        HANDLE writer = CreateFileW(Wide(context.payloadPath), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                    FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE writer =
+            CreateFileW(Wide(context.payloadPath), GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
         EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
         EXPECT_FALSE(DeleteFileW(Wide(context.payloadPath)));
@@ -241,8 +243,8 @@ TEST_F(Payload, HeldPackageCannotBeChanged) {
         EXPECT_FALSE(MoveFileW(Wide(context.payloadPath), Wide(context.tempDir + u"\\moved.msi")));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
         // Reading stays possible: Windows Installer opens the package by path.
-        HANDLE reader = CreateFileW(Wide(context.payloadPath), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                    nullptr);
+        HANDLE reader =
+            CreateFileW(Wide(context.payloadPath), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         EXPECT_NE(reader, INVALID_HANDLE_VALUE);
         CloseHandle(reader);
     }

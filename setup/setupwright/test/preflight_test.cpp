@@ -33,7 +33,8 @@ int Entries(const std::u16string& folder) {
 class Preflight : public ::testing::Test {
 protected:
     bool Run(const PreflightFileApi& files = SystemPreflightFileApi()) {
-        return RunPreflightChecks(context, [this](std::u16string_view text) { events.emplace_back(text); }, files);
+        return RunPreflightChecks(
+            context, [this](std::u16string_view text) { events.emplace_back(text); }, files);
     }
     InstallContext context;
     std::vector<std::u16string> events;
@@ -44,7 +45,8 @@ TEST_F(Preflight, ConflictsBlockFirst) {
     context.policyConflict = true;
     EXPECT_FALSE(Run());
     EXPECT_EQ(context.messageText, u"检测到用户级和系统级存在多个历史版本，请先卸载多余版本后重试。");
-    EXPECT_EQ(events, (std::vector<std::u16string>{u"event=install_preflight_blocked reason=product_family_context_conflict"}));
+    EXPECT_EQ(events,
+              (std::vector<std::u16string>{u"event=install_preflight_blocked reason=product_family_context_conflict"}));
 
     // The policy conflict blocks in either scope and names the current one.
     for (InstallScope scope : {InstallScope::AllUsers, InstallScope::CurrentUser}) {
@@ -53,9 +55,10 @@ TEST_F(Preflight, ConflictsBlockFirst) {
         context.installScope = scope;
         EXPECT_FALSE(Run());
         EXPECT_EQ(context.messageText, u"系统策略已禁用用户级安装，请先卸载当前账户中的旧版本。");
-        EXPECT_EQ(events, (std::vector<std::u16string>{
-                              u"event=install_preflight_blocked reason=existing_user_install_policy_conflict install_scope=" +
-                              std::u16string(ScopeWord(scope)) + u" disable_user_installs=1"}));
+        EXPECT_EQ(events,
+                  (std::vector<std::u16string>{
+                      u"event=install_preflight_blocked reason=existing_user_install_policy_conflict install_scope=" +
+                      std::u16string(ScopeWord(scope)) + u" disable_user_installs=1"}));
     }
 }
 
@@ -87,8 +90,10 @@ TEST_F(Preflight, PerUserFolder) {
     EXPECT_FALSE(Run());
     EXPECT_EQ(context.messageText, u"此目录不可写，请改用默认位置或先卸载旧版。");
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0], u"event=install_preflight_blocked reason=directory_not_writable error=267 "
-                         u"install_scope=current_user install_dir=\"" + file + u"\"");
+    EXPECT_EQ(events[0],
+              u"event=install_preflight_blocked reason=directory_not_writable error=267 "
+              u"install_scope=current_user install_dir=\"" +
+                  file + u"\"");
     DeleteFileW(Wide(file));
 
     // A folder that refuses new files even to root: Wine's GetTempFileNameW reports a probe it could not make,

@@ -33,9 +33,9 @@ protected:
     }
     void MakeKey(const std::wstring& sub) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Key(sub).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, Key(sub).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         RegCloseKey(key);
     }
 
@@ -55,7 +55,7 @@ TEST_F(StartupRegistryTest, PolicyIsSetOnlyByADwordOfOne) {
         DWORD size;
         bool set;
     } cases[] = {
-        {REG_DWORD, 1, 4, true}, {REG_DWORD, 2, 4, false}, {REG_DWORD, 0, 4, false},
+        {REG_DWORD, 1, 4, true},  {REG_DWORD, 2, 4, false},  {REG_DWORD, 0, 4, false},
         {REG_QWORD, 1, 8, false}, {REG_BINARY, 1, 4, false},
     };
     for (const Case& k : cases) {
@@ -115,8 +115,9 @@ TEST_F(StartupRegistryTest, AssessmentOnThisMachine) {
         // An all-users installation of this version and a per-user one in the default folder, no policy.
         setup::test::FakeMsi msi;
         msi.related[std::u16string(product::kUpgradeCode)] = {machineCode, userCode};
-        msi.installations = {Installed(machineCode, MSIINSTALLCONTEXT_MACHINE, u"0.1.94", u"D:\\Apps\\BrinmoorWindows\\"),
-                             Installed(userCode, MSIINSTALLCONTEXT_USERUNMANAGED, u"0.1.90", perUserDefault)};
+        msi.installations = {
+            Installed(machineCode, MSIINSTALLCONTEXT_MACHINE, u"0.1.94", u"D:\\Apps\\BrinmoorWindows\\"),
+            Installed(userCode, MSIINSTALLCONTEXT_USERUNMANAGED, u"0.1.90", perUserDefault)};
         InstallContext c;
         AssessStartupHere(c, msi.api(), SystemFolderApi(), registry);
         EXPECT_FALSE(c.disableUserInstalls);

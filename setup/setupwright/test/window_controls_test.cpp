@@ -32,14 +32,16 @@ protected:
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = L"WindowControlsTest";
         RegisterClassW(&windowClass);
-        c.mainWindow = CreateWindowExW(0, L"WindowControlsTest", L"", WS_OVERLAPPED, 0, 0, 1080, 720, nullptr,
-                                       nullptr, windowClass.hInstance, nullptr);
+        c.mainWindow = CreateWindowExW(0, L"WindowControlsTest", L"", WS_OVERLAPPED, 0, 0, 1080, 720, nullptr, nullptr,
+                                       windowClass.hInstance, nullptr);
         ASSERT_NE(c.mainWindow, nullptr);
         c.installDirEdit = Child(L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 366, 267, 474, 57, 1003);
         c.browseButton = Child(L"BUTTON", L"浏览…", WS_TABSTOP | BS_OWNERDRAW, 855, 267, 135, 57, 1004);
-        c.shortcutCheckBox = Child(L"BUTTON", L"创建桌面快捷方式", WS_TABSTOP | BS_AUTOCHECKBOX, 378, 396, 375, 36, 1005);
+        c.shortcutCheckBox =
+            Child(L"BUTTON", L"创建桌面快捷方式", WS_TABSTOP | BS_AUTOCHECKBOX, 378, 396, 375, 36, 1005);
         c.secondaryButton = Child(L"BUTTON", L"退出", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 654, 612, 165, 66, 1002);
-        c.primaryButton = Child(L"BUTTON", L"一键安装", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 837, 612, 189, 66, 1001);
+        c.primaryButton =
+            Child(L"BUTTON", L"一键安装", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 837, 612, 189, 66, 1001);
         ShowWindow(c.mainWindow, SW_SHOWNA);
         UpdateWindow(c.mainWindow);
     }
@@ -86,7 +88,8 @@ TEST_F(WindowControls, ControlTablePerState) {
         EXPECT_EQ(ReadWindowText(c.secondaryButton), row.secondary);
         EXPECT_EQ(Visible(c.secondaryButton), row.secondaryVisible);
         EXPECT_TRUE(Visible(c.primaryButton));
-        for (HWND w : {c.installDirEdit, c.browseButton, c.shortcutCheckBox}) EXPECT_EQ(Visible(w), row.settingsVisible);
+        for (HWND w : {c.installDirEdit, c.browseButton, c.shortcutCheckBox})
+            EXPECT_EQ(Visible(w), row.settingsVisible);
         EXPECT_EQ(IsWindowEnabled(c.installDirEdit) != FALSE, !row.existing);
         EXPECT_EQ(IsWindowEnabled(c.browseButton) != FALSE, !row.existing);
         EXPECT_TRUE(IsWindowEnabled(c.shortcutCheckBox));

@@ -112,10 +112,15 @@ TEST_F(InstallerWindow, FiveControlsWithTheirIdsClassesStylesAndPlaces) {
     };
     const std::wstring folder(c.installDir.begin(), c.installDir.end());
     const Expected expected[] = {
-        {1003, c.installDirEdit, L"Edit", WS_TABSTOP | ES_AUTOHSCROLL, -1, {366, 267, 840, 324}, false,
-         folder},
+        {1003, c.installDirEdit, L"Edit", WS_TABSTOP | ES_AUTOHSCROLL, -1, {366, 267, 840, 324}, false, folder},
         {1004, c.browseButton, L"Button", WS_TABSTOP, BS_OWNERDRAW, {855, 267, 990, 324}, false, L"浏览\u2026"},
-        {1005, c.shortcutCheckBox, L"Button", WS_TABSTOP, BS_AUTOCHECKBOX, {378, 396, 753, 432}, false,
+        {1005,
+         c.shortcutCheckBox,
+         L"Button",
+         WS_TABSTOP,
+         BS_AUTOCHECKBOX,
+         {378, 396, 753, 432},
+         false,
          L"创建桌面快捷方式"},
         {1002, c.secondaryButton, L"Button", WS_TABSTOP, BS_OWNERDRAW, {654, 612, 819, 678}, true, L"安装设置"},
         {1001, c.primaryButton, L"Button", WS_TABSTOP, BS_OWNERDRAW, {837, 612, 1026, 678}, true, L"一键安装"},

@@ -51,8 +51,8 @@ TEST(WindowStates, TransitionTable) {
          InstallerState::Ready, true, false, false, false, FocusTarget::InstallDirEdit},
         {"ready, secondary opens settings", InState(InstallerState::Ready), Secondary(), InstallerState::Ready, true,
          false, false, false, FocusTarget::None},
-        {"ready, secondary closes settings with a valid folder", InState(InstallerState::Ready, true),
-         Secondary(true), InstallerState::Ready, false, false, false, false, FocusTarget::None},
+        {"ready, secondary closes settings with a valid folder", InState(InstallerState::Ready, true), Secondary(true),
+         InstallerState::Ready, false, false, false, false, FocusTarget::None},
         {"ready, secondary keeps settings with an invalid folder", InState(InstallerState::Ready, true),
          Secondary(false), InstallerState::Ready, true, false, false, false, FocusTarget::None},
         {"installing, thread creation failed", InState(InstallerState::Installing),
@@ -72,14 +72,14 @@ TEST(WindowStates, TransitionTable) {
          InstallerState::Installing, false, false, false, false, FocusTarget::None},
         {"done, primary launches", InState(InstallerState::Done), Primary(false, false), InstallerState::Done, false,
          false, false, true, FocusTarget::None},
-        {"done, launch started", InState(InstallerState::Done), WindowEvent::Launch(true), InstallerState::Done,
-         false, false, true, false, FocusTarget::None},
-        {"done, launch failed stays", InState(InstallerState::Done), WindowEvent::Launch(false),
-         InstallerState::Done, false, false, false, false, FocusTarget::None},
-        {"done, secondary closes", InState(InstallerState::Done), Secondary(), InstallerState::Done, false, false,
-         true, false, FocusTarget::None},
-        {"done, close", InState(InstallerState::Done), WindowEvent::Of(Kind::Close), InstallerState::Done, false,
+        {"done, launch started", InState(InstallerState::Done), WindowEvent::Launch(true), InstallerState::Done, false,
          false, true, false, FocusTarget::None},
+        {"done, launch failed stays", InState(InstallerState::Done), WindowEvent::Launch(false), InstallerState::Done,
+         false, false, false, false, FocusTarget::None},
+        {"done, secondary closes", InState(InstallerState::Done), Secondary(), InstallerState::Done, false, false, true,
+         false, FocusTarget::None},
+        {"done, close", InState(InstallerState::Done), WindowEvent::Of(Kind::Close), InstallerState::Done, false, false,
+         true, false, FocusTarget::None},
         {"failed, primary, checks passed", InState(InstallerState::Failed), Primary(true, true),
          InstallerState::Installing, false, true, false, false, FocusTarget::None},
         {"failed, primary, a check failed", InState(InstallerState::Failed), Primary(false, false),
@@ -88,8 +88,8 @@ TEST(WindowStates, TransitionTable) {
          true, false, false, false, FocusTarget::InstallDirEdit},
         {"ready, close", InState(InstallerState::Ready), WindowEvent::Of(Kind::Close), InstallerState::Ready, false,
          false, true, false, FocusTarget::None},
-        {"failed, close", InState(InstallerState::Failed), WindowEvent::Of(Kind::Close), InstallerState::Failed,
-         false, false, true, false, FocusTarget::None},
+        {"failed, close", InState(InstallerState::Failed), WindowEvent::Of(Kind::Close), InstallerState::Failed, false,
+         false, true, false, FocusTarget::None},
     };
     for (Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -165,8 +165,10 @@ TEST(WindowStates, ResultMessage) {
         {0, InstallScope::CurrentUser, InstallerState::Done, false, 100, u"", u"打开应用"},
         {3010, InstallScope::AllUsers, InstallerState::Done, true, 100, u"", u"完成"},
         {1641, InstallScope::CurrentUser, InstallerState::Done, true, 100, u"", u"完成"},
-        {1223, InstallScope::AllUsers, InstallerState::Ready, false, 40, u"已取消管理员授权，安装尚未开始。", u"按此设置安装"},
-        {1602, InstallScope::AllUsers, InstallerState::Ready, false, 40, u"已取消管理员授权，安装尚未开始。", u"按此设置安装"},
+        {1223, InstallScope::AllUsers, InstallerState::Ready, false, 40, u"已取消管理员授权，安装尚未开始。",
+         u"按此设置安装"},
+        {1602, InstallScope::AllUsers, InstallerState::Ready, false, 40, u"已取消管理员授权，安装尚未开始。",
+         u"按此设置安装"},
         {1223, InstallScope::CurrentUser, InstallerState::Failed, false, 40, u"", u"重试"},
         {1603, InstallScope::AllUsers, InstallerState::Failed, false, 40, u"", u"重试"},
         {static_cast<int32_t>(0x800B0100), InstallScope::AllUsers, InstallerState::Failed, false, 40, u"", u"重试"},
@@ -213,10 +215,12 @@ TEST(WindowStates, ControlTable) {
         std::u16string secondary;
         bool secondaryVisible, settingsVisible, editable;
     } rows[] = {
-        {"summary", InstallerState::Ready, false, false, false, false, u"一键安装", true, u"安装设置", true, false, true},
+        {"summary", InstallerState::Ready, false, false, false, false, u"一键安装", true, u"安装设置", true, false,
+         true},
         {"summary, same version", InstallerState::Ready, false, true, false, true, u"重新安装", true, u"安装设置", true,
          false, false},
-        {"settings", InstallerState::Ready, true, false, false, false, u"按此设置安装", true, u"返回", true, true, true},
+        {"settings", InstallerState::Ready, true, false, false, false, u"按此设置安装", true, u"返回", true, true,
+         true},
         {"settings, same version", InstallerState::Ready, true, true, false, true, u"按此设置重新安装", true, u"返回",
          true, true, false},
         {"installing", InstallerState::Installing, true, true, false, false, u"正在安装", false, u"", false, false,
@@ -243,7 +247,8 @@ TEST(WindowStates, ControlTable) {
 
 TEST(WindowStates, FailedPageTexts) {
     const std::u16string generic =
-        u"请确认磁盘空间充足，并关闭正在运行的 Tallisk后重试。安装日志已自动保存在本地，若问题持续请将日志目录发送给客服。";
+        u"请确认磁盘空间充足，并关闭正在运行的 "
+        u"Tallisk后重试。安装日志已自动保存在本地，若问题持续请将日志目录发送给客服。";
     const std::u16string rights = u"当前电脑策略不允许用户级安装。请电脑管理员确认安装策略，并在 UAC 中授权。";
     const std::u16string versionBody =
         u"请关闭正在运行的 Tallisk后重试。若仍无法安装，可先卸载当前版本；账号和个人设置不会被删除。";

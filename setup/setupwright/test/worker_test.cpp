@@ -105,9 +105,10 @@ const std::u16string kStartedUser =
 std::u16string Completed(const char16_t* scope, bool elevated, bool cancelled, uint32_t result, bool retained,
                          const char16_t* action = u"") {
     std::u16string t = u"event=install_completed install_scope=" + std::u16string(scope) +
-                       u" startup_id=0f8fad5b-d9cb-469f-a165-70867728950e elevation_requested=" + (elevated ? u"1" : u"0") +
-                       u" elevation_cancelled=" + (cancelled ? u"1" : u"0") + u" msi_result=" + setup::Decimal(result) +
-                       u" failed_msi_log_retained=" + (retained ? u"1" : u"0");
+                       u" startup_id=0f8fad5b-d9cb-469f-a165-70867728950e elevation_requested=" +
+                       (elevated ? u"1" : u"0") + u" elevation_cancelled=" + (cancelled ? u"1" : u"0") +
+                       u" msi_result=" + setup::Decimal(result) + u" failed_msi_log_retained=" +
+                       (retained ? u"1" : u"0");
     if (*action) t += u" msi_failed_action=" + std::u16string(action);
     return t;
 }
@@ -206,7 +207,8 @@ TEST(InstallWorker, StepsOfAPerUserRun) {
     EXPECT_EQ(w.calls, (std::vector<std::u16string>{
                            u"remove payload", std::u16string(u"delete ") + kLogPath, std::u16string(u"log ") + kLogPath,
                            u"install C:\\T\\ZUNTH-Installer-1\\Tallisk-0.1.94.msi",
-                           std::u16string(u"copy ") + kLogPath + u" C:\\L\\BrinmoorWindowsInstaller\\msi-install-last-failed.log"}));
+                           std::u16string(u"copy ") + kLogPath +
+                               u" C:\\L\\BrinmoorWindowsInstaller\\msi-install-last-failed.log"}));
 }
 
 TEST(InstallWorker, PayloadName) {

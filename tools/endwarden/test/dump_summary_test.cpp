@@ -242,8 +242,9 @@ TEST_F(Summary, EachLineIsWrittenBeforeTheNextEngineCall) {
     // clang-format on
     const auto from = std::find(engine.calls.begin(), engine.calls.end(), expected.front());
     ASSERT_NE(from, engine.calls.end());
-    EXPECT_EQ(std::vector<std::string>(from, from + std::min<std::ptrdiff_t>(expected.size(), engine.calls.end() - from)),
-              expected);
+    EXPECT_EQ(
+        std::vector<std::string>(from, from + std::min<std::ptrdiff_t>(expected.size(), engine.calls.end() - from)),
+        expected);
 }
 
 TEST_F(Summary, FastFailLineOnlyForFailFastWithAParameter) {
@@ -297,14 +298,16 @@ TEST(ModuleName, Rule) {
 TEST_F(Summary, RejectedFaultModuleGivesNoFaultNorVersionAndFramesUnknown) {
     engine.modules[0].imageName = "C:\\x\\" + std::string(101, 'm');
     ASSERT_EQ(run(), ExitCode::Ok);
-    EXPECT_EQ(out, "pid=4242\nthread=77\nexception=0xC0000005\nframe=unknown\nframe=unknown\nframe=KERNELBASE.dll+0x10\n");
+    EXPECT_EQ(out,
+              "pid=4242\nthread=77\nexception=0xC0000005\nframe=unknown\nframe=unknown\nframe=KERNELBASE.dll+0x10\n");
 }
 
 TEST_F(Summary, AtMost24FramesAreListed) {
     engine.frames.assign(30, 0x7FFA00000010ull);
     engine.frames[23] = 0x10;  // the last listed one lies outside every module
     ASSERT_EQ(run(), ExitCode::Ok);
-    std::string expected = "pid=4242\nthread=77\nexception=0xC0000005\nfault=card_core.dll+0x1A30\nfault_version=1.2.3.4\n";
+    std::string expected =
+        "pid=4242\nthread=77\nexception=0xC0000005\nfault=card_core.dll+0x1A30\nfault_version=1.2.3.4\n";
     for (int i = 0; i < 23; ++i) expected += "frame=KERNELBASE.dll+0x10\n";
     expected += "frame=unknown\n";
     EXPECT_EQ(out, expected);
@@ -352,14 +355,14 @@ TEST_F(Summary, EveryFailingCallEndsAsItsCodeAndReleasesWhatWasObtained) {
         {"openDumpFileWide", ExitCode::DumpNotOpened, "", kAllReleases},
         {"waitForEvent", ExitCode::DumpNotOpened, "", kAllReleases},
         {"getLastEventInformation", ExitCode::NoExceptionEvent, "", kAllReleases},
-        {"setCurrentProcessId", ExitCode::Ok, "pid=0\nthread=77\nexception=0xC0000005\n" + fault +
-                                                  "fault_version=1.2.3.4\n" + frames, kAllReleases},
-        {"getCurrentProcessSystemId", ExitCode::Ok, "pid=0\nthread=77\nexception=0xC0000005\n" + fault +
-                                                        "fault_version=1.2.3.4\n" + frames, kAllReleases},
-        {"setCurrentThreadId", ExitCode::Ok, "pid=4242\nthread=0\nexception=0xC0000005\n" + fault +
-                                                 "fault_version=1.2.3.4\n" + frames, kAllReleases},
-        {"getCurrentThreadSystemId", ExitCode::Ok, "pid=4242\nthread=0\nexception=0xC0000005\n" + fault +
-                                                       "fault_version=1.2.3.4\n" + frames, kAllReleases},
+        {"setCurrentProcessId", ExitCode::Ok,
+         "pid=0\nthread=77\nexception=0xC0000005\n" + fault + "fault_version=1.2.3.4\n" + frames, kAllReleases},
+        {"getCurrentProcessSystemId", ExitCode::Ok,
+         "pid=0\nthread=77\nexception=0xC0000005\n" + fault + "fault_version=1.2.3.4\n" + frames, kAllReleases},
+        {"setCurrentThreadId", ExitCode::Ok,
+         "pid=4242\nthread=0\nexception=0xC0000005\n" + fault + "fault_version=1.2.3.4\n" + frames, kAllReleases},
+        {"getCurrentThreadSystemId", ExitCode::Ok,
+         "pid=4242\nthread=0\nexception=0xC0000005\n" + fault + "fault_version=1.2.3.4\n" + frames, kAllReleases},
         {"getModuleByOffset", ExitCode::Ok, head + "frame=unknown\nframe=unknown\nframe=unknown\n", kAllReleases},
         {"getModuleImageName", ExitCode::Ok, head + "frame=unknown\nframe=unknown\nframe=unknown\n", kAllReleases},
         {"getModuleVersionInformation", ExitCode::Ok, head + fault + frames, kAllReleases},
@@ -387,7 +390,9 @@ TEST_F(Summary, EventThatIsNoUsableExceptionEndsWith7AndNoOutput) {
     struct Case {
         uint32_t type;
         uint32_t used;
-    } cases[] = {{1, kExceptionInfoSize}, {0, kExceptionInfoSize}, {kEventTypeException, kExceptionInfoSize - 1},
+    } cases[] = {{1, kExceptionInfoSize},
+                 {0, kExceptionInfoSize},
+                 {kEventTypeException, kExceptionInfoSize - 1},
                  {kEventTypeException, 0}};
     for (const Case& c : cases) {
         out.clear();

@@ -77,7 +77,6 @@ Outcome run(const std::wstring& commandLine, const std::wstring& outputFile) {
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-
 void writeFile(const std::wstring& path, const std::string& text) {
     HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(out, INVALID_HANDLE_VALUE);
@@ -230,10 +229,10 @@ TEST_F(Endwarden, RecordThatCannotBeMovedInPlaceEndsWith4AndLeavesNothing) {
 }
 
 TEST_F(Endwarden, InvalidCommandLinesEndWith2) {
-    for (const std::wstring& args : {std::wstring(L""), std::wstring(L"0 a b"), std::wstring(L"12a a b"),
-                                     std::wstring(L"42 a"), std::wstring(L"42 a b c"),
-                                     std::wstring(L"--Summarize-Minidump x.dmp"),
-                                     std::wstring(L"--summarize-minidump")}) {
+    for (const std::wstring& args :
+         {std::wstring(L""), std::wstring(L"0 a b"), std::wstring(L"12a a b"), std::wstring(L"42 a"),
+          std::wstring(L"42 a b c"), std::wstring(L"--Summarize-Minidump x.dmp"),
+          std::wstring(L"--summarize-minidump")}) {
         SCOPED_TRACE(std::string(args.begin(), args.end()));
         const Outcome o = endwarden(args);
         EXPECT_EQ(o.exitCode, 2u);

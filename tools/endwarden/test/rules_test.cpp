@@ -36,7 +36,9 @@ TEST(ProcessId, AcceptedAndRejectedForms) {
         {u"42 ", std::nullopt},
         {u"+-42", std::nullopt},
         {u"\u00a042", std::nullopt},  // no-break space is not in the set, in either build
-        {u"\u3000" u"42", std::nullopt},
+        {u"\u3000"
+         u"42",
+         std::nullopt},
         {u"\uff14\uff12", std::nullopt},  // full-width digits
     };
     for (const Case& c : cases) {

@@ -38,8 +38,7 @@ JNIEXPORT jboolean JNICALL Java_com_zunth_recognition_windows_crash_WindowsNativ
     });
 }
 
-JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_crash_WindowsNativeCrashRuntime_nativeClose(JNIEnv*,
-                                                                                                      jclass) {
+JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_crash_WindowsNativeCrashRuntime_nativeClose(JNIEnv*, jclass) {
     faultrelay::closeCrashReporting();
 }
 

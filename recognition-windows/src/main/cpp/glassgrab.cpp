@@ -126,9 +126,9 @@ jobjectArray buildWindowList(JNIEnv* env, const std::vector<glassgrab::WindowRec
             process = jni::LocalRef<jstring>(env, jni::newStringUtf16(env, r.processName));
             if (!process) return nullptr;
         }
-        jni::LocalRef<jobject> info(env, env->NewObject(cls.get(), ctor, id.get(), title.get(), process.get(), r.left,
-                                                        r.top, r.width, r.height,
-                                                        r.captureSupported ? JNI_TRUE : JNI_FALSE));
+        jni::LocalRef<jobject> info(
+            env, env->NewObject(cls.get(), ctor, id.get(), title.get(), process.get(), r.left, r.top, r.width, r.height,
+                                r.captureSupported ? JNI_TRUE : JNI_FALSE));
         if (!info) return nullptr;
         env->SetObjectArrayElement(array.get(), static_cast<jsize>(i), info.get());
         if (jni::pending(env)) return nullptr;
@@ -240,8 +240,9 @@ Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_listWin
     });
 }
 
-JNIEXPORT void JNICALL
-Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_close(JNIEnv* env, jclass, jlong handle) {
+JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_close(JNIEnv* env,
+                                                                                                      jclass,
+                                                                                                      jlong handle) {
     jni::guarded(env, CloseFailures{}, [&] {
         // Erased before the close steps run: a handle whose close fails is gone all the same.
         std::shared_ptr<Session> session = captureSessions().erase(handle);
@@ -251,8 +252,8 @@ Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_close(J
         glassgrab::CloseResult result;
         session->Close(result);
         if (!result.stage.empty()) {
-            fail(env, "CAPTURE_START_FAILED: stage=" + result.stage + " hresult=" +
-                          glassgrab::FormatHresult(result.hresult));
+            fail(env, "CAPTURE_START_FAILED: stage=" + result.stage +
+                          " hresult=" + glassgrab::FormatHresult(result.hresult));
         }
     });
 }

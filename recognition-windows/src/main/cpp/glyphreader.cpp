@@ -8,16 +8,15 @@
 
 extern "C" {
 
-JNIEXPORT jboolean JNICALL Java_com_zunth_recognition_windows_ocr_WindowsOcrJni_isLanguageSupported(
-    JNIEnv* env, jclass, jstring languageTag) {
+JNIEXPORT jboolean JNICALL
+Java_com_zunth_recognition_windows_ocr_WindowsOcrJni_isLanguageSupported(JNIEnv* env, jclass, jstring languageTag) {
     return glyphreader::IsLanguageSupported<glyphreader::Engine>(env, languageTag) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jstring JNICALL Java_com_zunth_recognition_windows_ocr_WindowsOcrJni_recognizeRgba(
     JNIEnv* env, jclass, jbyteArray rgba, jint width, jint height, jint stride, jint x, jint y, jint w, jint h,
     jstring languageTag) {
-    return glyphreader::RecognizeRgba<glyphreader::Engine>(env, rgba, width, height, stride, x, y, w, h,
-                                                           languageTag);
+    return glyphreader::RecognizeRgba<glyphreader::Engine>(env, rgba, width, height, stride, x, y, w, h, languageTag);
 }
 
 }  // extern "C"

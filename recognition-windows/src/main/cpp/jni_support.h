@@ -281,17 +281,17 @@ inline jstring newStringUtf16(JNIEnv* env, const std::u16string& units) {
 template <class Array>
 struct ArrayTraits;
 
-#define JNI_SUPPORT_ARRAY_TRAITS(ArrayType, Elem, Name)                                               \
-    template <>                                                                                      \
-    struct ArrayTraits<ArrayType> {                                                                  \
-        using Element = Elem;                                                                        \
+#define JNI_SUPPORT_ARRAY_TRAITS(ArrayType, Elem, Name)                                                     \
+    template <>                                                                                             \
+    struct ArrayTraits<ArrayType> {                                                                         \
+        using Element = Elem;                                                                               \
         static Element* get(JNIEnv* env, ArrayType a) { return env->Get##Name##ArrayElements(a, nullptr); } \
-        static void release(JNIEnv* env, ArrayType a, Element* p) {                                  \
-            env->Release##Name##ArrayElements(a, p, JNI_ABORT);                                      \
-        }                                                                                            \
-        static void copy(JNIEnv* env, ArrayType a, jsize n, Element* out) {                          \
-            env->Get##Name##ArrayRegion(a, 0, n, out);                                               \
-        }                                                                                            \
+        static void release(JNIEnv* env, ArrayType a, Element* p) {                                         \
+            env->Release##Name##ArrayElements(a, p, JNI_ABORT);                                             \
+        }                                                                                                   \
+        static void copy(JNIEnv* env, ArrayType a, jsize n, Element* out) {                                 \
+            env->Get##Name##ArrayRegion(a, 0, n, out);                                                      \
+        }                                                                                                   \
     };
 JNI_SUPPORT_ARRAY_TRAITS(jbyteArray, jbyte, Byte)
 JNI_SUPPORT_ARRAY_TRAITS(jintArray, jint, Int)

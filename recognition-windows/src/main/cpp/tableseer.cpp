@@ -74,15 +74,13 @@ Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_n
     return static_cast<jlong>(reinterpret_cast<intptr_t>(session));
 }
 
-JNIEXPORT void JNICALL
-Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_nativeRelease(JNIEnv*, jclass,
-                                                                                             jlong handle) {
+JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_nativeRelease(
+    JNIEnv*, jclass, jlong handle) {
     delete sessionFrom(handle);
 }
 
-JNIEXPORT void JNICALL
-Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_nativeReset(JNIEnv*, jclass,
-                                                                                           jlong handle) {
+JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_nativeReset(
+    JNIEnv*, jclass, jlong handle) {
     if (handle != 0) {
         tableseer::resetSession(*sessionFrom(handle));
     }
@@ -102,11 +100,10 @@ JNIEXPORT jobject JNICALL Java_com_zunth_recognition_windows_preprocess_WindowsN
     ActiveRegionSession& session = *sessionFrom(handle);
     bool building = false;
     return jni::guarded(env, ResultFailures{kUpdateFailed, building}, jobject{nullptr}, [&]() -> jobject {
-        const tableseer::UpdateScalars scalars{gridCells,       staleAfterSeconds, shortStaleAfterSeconds,
-                                               whiteHoldSeconds, minRegionCells,   denseScore,
-                                               confirmHits,     mergeGapCells,     maxRegions,
-                                               maxMisses,       specialEnabled,    minSpecialCells,
-                                               filterSpecialAreas};
+        const tableseer::UpdateScalars scalars{
+            gridCells,      staleAfterSeconds, shortStaleAfterSeconds, whiteHoldSeconds, minRegionCells,
+            denseScore,     confirmHits,       mergeGapCells,          maxRegions,       maxMisses,
+            specialEnabled, minSpecialCells,   filterSpecialAreas};
         const tableseer::PreprocessUpdateConfig config =
             tableseer::buildUpdateConfig(env, scalars, specialRules, whiteRules, ringNames, ringRules);
 
@@ -188,8 +185,8 @@ Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_n
         const auto targets = tableseer::decodeNormalizedBoxes(env, boxes);
         const auto targetNames = tableseer::decodeStringArray(env, names);
         const tableseer::NormalizedBox search = tableseer::readNormalizedBox(env, box, 0);
-        const tableseer::WhiteConnectionResult result = tableseer::detectWhiteComponentConnections(
-            *sessionFrom(handle), frameRef, search, targetNames, targets);
+        const tableseer::WhiteConnectionResult result =
+            tableseer::detectWhiteComponentConnections(*sessionFrom(handle), frameRef, search, targetNames, targets);
         building = true;
         return tableseer::buildWhiteComponentConnectionFrame(env, result);
     });
@@ -201,7 +198,8 @@ Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_n
 
 extern "C" {
 
-JNIEXPORT jfloatArray JNICALL Java_com_zunth_recognition_windows_detection_onnx_WindowsDragonCardClassifier_detectRoiNative(
+JNIEXPORT jfloatArray JNICALL
+Java_com_zunth_recognition_windows_detection_onnx_WindowsDragonCardClassifier_detectRoiNative(
     JNIEnv* env, jclass, jintArray pixels, jint width, jint height, jint offsetX, jint offsetY) {
     if (pixels == nullptr || width <= 0 || height <= 0 ||
         !jni::lengthCovers(env->GetArrayLength(pixels), width, height)) {
@@ -217,7 +215,8 @@ JNIEXPORT jfloatArray JNICALL Java_com_zunth_recognition_windows_detection_onnx_
             return nullptr;
         }
         tableseer::RoiDetectionStats stats;
-        const std::vector<tableseer::RoiMatch> matches = tableseer::detectDragonRois(buffer.data(), width, height, &stats);
+        const std::vector<tableseer::RoiMatch> matches =
+            tableseer::detectDragonRois(buffer.data(), width, height, &stats);
         const std::vector<float> values = tableseer::roiResultValues(matches, stats, offsetX, offsetY);
         jfloatArray out = env->NewFloatArray(static_cast<jsize>(values.size()));
         if (out == nullptr) {
@@ -239,9 +238,11 @@ Java_com_zunth_recognition_windows_security_WindowsModelKeyProvider_nativeModelP
         env->SetCharArrayRegion(out, 0, static_cast<jsize>(tableseer::kPassphrasePiece1),
                                 reinterpret_cast<const jchar*>(piece1));
         env->SetCharArrayRegion(out, static_cast<jsize>(tableseer::kPassphrasePiece1),
-                                static_cast<jsize>(tableseer::kPassphrasePiece2), reinterpret_cast<const jchar*>(piece2));
+                                static_cast<jsize>(tableseer::kPassphrasePiece2),
+                                reinterpret_cast<const jchar*>(piece2));
         env->SetCharArrayRegion(out, static_cast<jsize>(tableseer::kPassphrasePiece1 + tableseer::kPassphrasePiece2),
-                                static_cast<jsize>(tableseer::kPassphrasePiece3), reinterpret_cast<const jchar*>(piece3));
+                                static_cast<jsize>(tableseer::kPassphrasePiece3),
+                                reinterpret_cast<const jchar*>(piece3));
     }
     return out;
 }

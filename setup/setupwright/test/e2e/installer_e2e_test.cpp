@@ -74,8 +74,8 @@ std::string RecordValue(const std::string& record, const std::string& name) {
     const size_t start = record.find(name + "=");
     if (start == std::string::npos) return {};
     const size_t end = record.find('\n', start);
-    return record.substr(start + name.size() + 1, end == std::string::npos ? std::string::npos
-                                                                           : end - start - name.size() - 1);
+    return record.substr(start + name.size() + 1,
+                         end == std::string::npos ? std::string::npos : end - start - name.size() - 1);
 }
 
 TEST(InstallerEndToEnd, AllUsersInstallThroughTheElevatedInstanceThenTheLaunch) {

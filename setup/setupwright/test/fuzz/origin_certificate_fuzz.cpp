@@ -15,10 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     test::FakeOriginFiles files;
     files.files[u"x.exe"].assign(data, data + size);
     const OriginResult table = ReadOwnCertificateTable(files, u"x.exe");
-    fuzz::CheckOrigin(table,
-                      {kOriginFound, kOriginNoTag, kOriginInvalidSource, kOriginConflict, kOriginNoToken,
-                       kOriginReadError},
-                      kTransportCertificate);
+    fuzz::CheckOrigin(
+        table, {kOriginFound, kOriginNoTag, kOriginInvalidSource, kOriginConflict, kOriginNoToken, kOriginReadError},
+        kTransportCertificate);
     if (files.openHandles != 0 || files.bytesRead > 64 + 4 + 2 + 8 + kMaxCertificateTableBytes) std::abort();
     return 0;
 }

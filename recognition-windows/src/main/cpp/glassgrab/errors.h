@@ -47,13 +47,18 @@ inline const char* ErrorCodeForHresult(int32_t hresult) {
     }
 }
 
-
 // W(h) + ": stage=<stage> hresult=" + X(h)
 inline std::string StageMessage(const char* stage, int32_t hresult) {
     return std::string(ErrorCodeForHresult(hresult)) + ": stage=" + stage + " hresult=" + FormatHresult(hresult);
 }
 
-enum class FailureCategory : int32_t { None = 0, WindowNotFound = 1, DeviceLost = 2, OutOfMemory = 3, CallbackFailed = 4 };
+enum class FailureCategory : int32_t {
+    None = 0,
+    WindowNotFound = 1,
+    DeviceLost = 2,
+    OutOfMemory = 3,
+    CallbackFailed = 4
+};
 
 inline FailureCategory FailureCategoryForHresult(int32_t hresult) {
     if (static_cast<uint32_t>(hresult) == 0x8007000Eu) {
@@ -68,13 +73,16 @@ inline FailureCategory FailureCategoryForHresult(int32_t hresult) {
 inline std::string FailureMessage(FailureCategory category, int32_t hresult) {
     const std::string x = FormatHresult(hresult);
     switch (category) {
-        case FailureCategory::WindowNotFound: return "WINDOW_NOT_FOUND: stage=frame_arrived hresult=" + x;
-        case FailureCategory::DeviceLost: return "CAPTURE_DEVICE_LOST: stage=frame_arrived hresult=" + x;
+        case FailureCategory::WindowNotFound:
+            return "WINDOW_NOT_FOUND: stage=frame_arrived hresult=" + x;
+        case FailureCategory::DeviceLost:
+            return "CAPTURE_DEVICE_LOST: stage=frame_arrived hresult=" + x;
         case FailureCategory::OutOfMemory:
             return "CAPTURE_START_FAILED: stage=frame_arrived reason=out_of_memory hresult=" + x;
         case FailureCategory::CallbackFailed:
             return "CAPTURE_START_FAILED: stage=frame_arrived reason=callback_failed hresult=" + x;
-        case FailureCategory::None: break;
+        case FailureCategory::None:
+            break;
     }
     return {};
 }

@@ -317,9 +317,9 @@ private:
         out.width = content.width;
         out.height = content.height;
         out.stride = content.width * 4;
-        out.captureTimeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::system_clock::now().time_since_epoch())
-                                .count();
+        out.captureTimeMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         out.systemRelativeTime = P::SystemRelativeTime(frame);
         return out;
     }

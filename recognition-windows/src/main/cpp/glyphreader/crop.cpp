@@ -20,10 +20,10 @@ bool FrameArgumentsValid(int64_t arrayLength, int32_t width, int32_t height, int
     return arrayLength >= int64_t{height} * int64_t{stride};  // both fit in 32 bits: no overflow in 64
 }
 
-
 void CopyCropToBgra(const uint8_t* rgba, int64_t stride, const Crop& crop, uint8_t* plane, int64_t planeStride) {
     for (int32_t i = 0; i < crop.h; ++i) {
-        pixels::swapRedBlueRow(rgba + (int64_t{crop.y} + i) * stride + int64_t{crop.x} * 4, plane + int64_t{i} * planeStride, crop.w);
+        pixels::swapRedBlueRow(rgba + (int64_t{crop.y} + i) * stride + int64_t{crop.x} * 4,
+                               plane + int64_t{i} * planeStride, crop.w);
     }
 }
 

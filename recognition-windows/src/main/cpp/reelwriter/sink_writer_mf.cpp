@@ -10,8 +10,7 @@ IMFSinkWriter* mf(SinkWriter* writer) { return reinterpret_cast<IMFSinkWriter*>(
 
 HRESULT sinkWriterCreate(const char16_t* path, SinkWriter** writer) {
     IMFSinkWriter* created = nullptr;
-    const HRESULT hr =
-        MFCreateSinkWriterFromURL(reinterpret_cast<const WCHAR*>(path), nullptr, nullptr, &created);
+    const HRESULT hr = MFCreateSinkWriterFromURL(reinterpret_cast<const WCHAR*>(path), nullptr, nullptr, &created);
     *writer = reinterpret_cast<SinkWriter*>(created);
     return hr;
 }

@@ -80,27 +80,27 @@ void VideoSession::start(const std::u16string& outputPath, uint32_t fps, uint32_
     const UINT64 squarePixels = packPair(1, 1);
 
     // Both media types are released when this returns: the writer keeps what it needs.
-    ComPtr<IMFMediaType> output = mediaType("output_type_create",
-        {{"output_type_major", MF_MT_MAJOR_TYPE, &MFMediaType_Video},
-         {"output_type_subtype", MF_MT_SUBTYPE, &MFVideoFormat_H264},
-         {"output_type_bitrate", MF_MT_AVG_BITRATE, bitrate},
-         {"output_type_interlace", MF_MT_INTERLACE_MODE, kProgressive},
-         {"output_type_profile", MF_MT_MPEG2_PROFILE, kH264MainProfile},
-         {"output_type_size", MF_MT_FRAME_SIZE, frameSize},
-         {"output_type_fps", MF_MT_FRAME_RATE, frameRate},
-         {"output_type_aspect", MF_MT_PIXEL_ASPECT_RATIO, squarePixels}});
+    ComPtr<IMFMediaType> output =
+        mediaType("output_type_create", {{"output_type_major", MF_MT_MAJOR_TYPE, &MFMediaType_Video},
+                                         {"output_type_subtype", MF_MT_SUBTYPE, &MFVideoFormat_H264},
+                                         {"output_type_bitrate", MF_MT_AVG_BITRATE, bitrate},
+                                         {"output_type_interlace", MF_MT_INTERLACE_MODE, kProgressive},
+                                         {"output_type_profile", MF_MT_MPEG2_PROFILE, kH264MainProfile},
+                                         {"output_type_size", MF_MT_FRAME_SIZE, frameSize},
+                                         {"output_type_fps", MF_MT_FRAME_RATE, frameRate},
+                                         {"output_type_aspect", MF_MT_PIXEL_ASPECT_RATIO, squarePixels}});
     throwIfFailed(sinkWriterAddStream(writer_, output.get(), &streamIndex_), "sink_writer_add_stream");
 
     // No bitrate and no profile: those describe the encoded stream only.
-    ComPtr<IMFMediaType> input = mediaType("input_type_create",
-        {{"input_type_major", MF_MT_MAJOR_TYPE, &MFMediaType_Video},
-         {"input_type_subtype", MF_MT_SUBTYPE, &MFVideoFormat_RGB32},
-         {"input_type_interlace", MF_MT_INTERLACE_MODE, kProgressive},
-         // A positive stride: rows run top to bottom, as the host's pixel arrays do.
-         {"input_type_stride", MF_MT_DEFAULT_STRIDE, stride_},
-         {"input_type_size", MF_MT_FRAME_SIZE, frameSize},
-         {"input_type_fps", MF_MT_FRAME_RATE, frameRate},
-         {"input_type_aspect", MF_MT_PIXEL_ASPECT_RATIO, squarePixels}});
+    ComPtr<IMFMediaType> input =
+        mediaType("input_type_create", {{"input_type_major", MF_MT_MAJOR_TYPE, &MFMediaType_Video},
+                                        {"input_type_subtype", MF_MT_SUBTYPE, &MFVideoFormat_RGB32},
+                                        {"input_type_interlace", MF_MT_INTERLACE_MODE, kProgressive},
+                                        // A positive stride: rows run top to bottom, as the host's pixel arrays do.
+                                        {"input_type_stride", MF_MT_DEFAULT_STRIDE, stride_},
+                                        {"input_type_size", MF_MT_FRAME_SIZE, frameSize},
+                                        {"input_type_fps", MF_MT_FRAME_RATE, frameRate},
+                                        {"input_type_aspect", MF_MT_PIXEL_ASPECT_RATIO, squarePixels}});
     throwIfFailed(sinkWriterSetInputMediaType(writer_, streamIndex_, input.get()), "input_type_set");
 
     throwIfFailed(sinkWriterBeginWriting(writer_), "begin_writing");

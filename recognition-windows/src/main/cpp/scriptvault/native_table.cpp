@@ -150,8 +150,8 @@ int nativePerformOcr(lua_State* L) {
 
     logDebug("native.perform_ocr call: keywords=%d region=%s(%.4f,%.4f,%.4f,%.4f)", static_cast<int>(count),
              hasRegion ? "" : "none ", region[0], region[1], region[2], region[3]);
-    jboolean hit = env->CallStaticBooleanMethod(g_binding.nativeApiClass, g_binding.onNativePerformOcrId, keywords,
-                                                regionArray);
+    jboolean hit =
+        env->CallStaticBooleanMethod(g_binding.nativeApiClass, g_binding.onNativePerformOcrId, keywords, regionArray);
     if (env->ExceptionCheck()) {
         logError("native.perform_ocr Kotlin callback threw an exception");
         env->ExceptionDescribe();

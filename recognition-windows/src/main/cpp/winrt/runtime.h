@@ -25,15 +25,14 @@ namespace winrt_lite {
 // The system's text for an HRESULT, without the trailing line break; empty when it has none.
 inline std::u16string systemMessage(int32_t code) {
     wchar_t* buffer = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0,
-                                   nullptr);
+    const DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::u16string text;
     if (n > 0 && buffer != nullptr) {
         text.assign(reinterpret_cast<const char16_t*>(buffer), n);
-        while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ' ||
-                                 text.back() == u'.')) {
+        while (!text.empty() &&
+               (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ' || text.back() == u'.')) {
             text.pop_back();
         }
     }
@@ -121,8 +120,8 @@ class HString {
 public:
     HString() = default;
     explicit HString(const std::u16string& text) {
-        check(requireRuntime().createString(reinterpret_cast<LPCWSTR>(text.c_str()),
-                                            static_cast<UINT32>(text.size()), &value_));
+        check(requireRuntime().createString(reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<UINT32>(text.size()),
+                                            &value_));
     }
     HString(const HString&) = delete;
     HString& operator=(const HString&) = delete;

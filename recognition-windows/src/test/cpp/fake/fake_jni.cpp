@@ -61,11 +61,26 @@ std::u16string fromModifiedUtf8(const char* p) {
 
 template <class T>
 std::vector<T>& elementsOf(Value* v);
-template <> std::vector<jbyte>& elementsOf(Value* v) { return v->bytes; }
-template <> std::vector<jint>& elementsOf(Value* v) { return v->ints; }
-template <> std::vector<jfloat>& elementsOf(Value* v) { return v->floats; }
-template <> std::vector<jdouble>& elementsOf(Value* v) { return v->doubles; }
-template <> std::vector<jchar>& elementsOf(Value* v) { return v->jchars; }
+template <>
+std::vector<jbyte>& elementsOf(Value* v) {
+    return v->bytes;
+}
+template <>
+std::vector<jint>& elementsOf(Value* v) {
+    return v->ints;
+}
+template <>
+std::vector<jfloat>& elementsOf(Value* v) {
+    return v->floats;
+}
+template <>
+std::vector<jdouble>& elementsOf(Value* v) {
+    return v->doubles;
+}
+template <>
+std::vector<jchar>& elementsOf(Value* v) {
+    return v->jchars;
+}
 
 // The first element of a region of an array, or null with the JVM's bounds error raised.
 template <class T>
@@ -103,7 +118,6 @@ void staticCall(JNIEnv* env, bool returnsBoolean, va_list args) {
     e.staticCalls.push_back({returnsBoolean, first, second});
     if (!e.staticCallThrows.empty()) e.raise(e.staticCallThrows, "thrown by the callback");
 }
-
 
 template <class T>
 T* getElements(JNIEnv* env, jarray a, jboolean* isCopy) {
@@ -220,7 +234,10 @@ Env::Env() {
     t.ExceptionOccurred = [](JNIEnv* env) -> jthrowable {
         return E(env).exceptionPending() ? reinterpret_cast<jthrowable>(E(env).make(Kind::Object)) : nullptr;
     };
-    t.ExceptionClear = [](JNIEnv* env) { E(env).pendingClass.clear(); E(env).pendingMessage.clear(); };
+    t.ExceptionClear = [](JNIEnv* env) {
+        E(env).pendingClass.clear();
+        E(env).pendingMessage.clear();
+    };
     t.DeleteLocalRef = [](JNIEnv* env, jobject) { ++E(env).localRefsDeleted; };
     t.FindClass = [](JNIEnv* env, const char* name) -> jclass {
         touch(env);
@@ -296,35 +313,37 @@ Env::Env() {
         touch(env);
         Value* v = E(env).value(a);
         switch (v->kind) {
-            case Kind::ByteArray: return jsize(v->bytes.size());
-            case Kind::IntArray: return jsize(v->ints.size());
-            case Kind::FloatArray: return jsize(v->floats.size());
-            case Kind::DoubleArray: return jsize(v->doubles.size());
-            case Kind::LongArray: return jsize(v->longs.size());
-            case Kind::ObjectArray: return jsize(v->elements.size());
-            case Kind::CharArray: return jsize(v->jchars.size());
-            default: unexpectedCall();
+            case Kind::ByteArray:
+                return jsize(v->bytes.size());
+            case Kind::IntArray:
+                return jsize(v->ints.size());
+            case Kind::FloatArray:
+                return jsize(v->floats.size());
+            case Kind::DoubleArray:
+                return jsize(v->doubles.size());
+            case Kind::LongArray:
+                return jsize(v->longs.size());
+            case Kind::ObjectArray:
+                return jsize(v->elements.size());
+            case Kind::CharArray:
+                return jsize(v->jchars.size());
+            default:
+                unexpectedCall();
         }
     };
     t.GetByteArrayElements = [](JNIEnv* env, jbyteArray a, jboolean* c) { return getElements<jbyte>(env, a, c); };
     t.GetIntArrayElements = [](JNIEnv* env, jintArray a, jboolean* c) { return getElements<jint>(env, a, c); };
     t.GetFloatArrayElements = [](JNIEnv* env, jfloatArray a, jboolean* c) { return getElements<jfloat>(env, a, c); };
-    t.GetDoubleArrayElements = [](JNIEnv* env, jdoubleArray a, jboolean* c) {
-        return getElements<jdouble>(env, a, c);
-    };
+    t.GetDoubleArrayElements = [](JNIEnv* env, jdoubleArray a, jboolean* c) { return getElements<jdouble>(env, a, c); };
     t.ReleaseByteArrayElements = [](JNIEnv* env, jbyteArray a, jbyte* p, jint m) { releaseElements(env, a, p, m); };
     t.ReleaseIntArrayElements = [](JNIEnv* env, jintArray a, jint* p, jint m) { releaseElements(env, a, p, m); };
-    t.ReleaseFloatArrayElements = [](JNIEnv* env, jfloatArray a, jfloat* p, jint m) {
-        releaseElements(env, a, p, m);
-    };
+    t.ReleaseFloatArrayElements = [](JNIEnv* env, jfloatArray a, jfloat* p, jint m) { releaseElements(env, a, p, m); };
     t.ReleaseDoubleArrayElements = [](JNIEnv* env, jdoubleArray a, jdouble* p, jint m) {
         releaseElements(env, a, p, m);
     };
     t.GetByteArrayRegion = [](JNIEnv* env, jbyteArray a, jsize s, jsize n, jbyte* o) { getRegion(env, a, s, n, o); };
     t.GetIntArrayRegion = [](JNIEnv* env, jintArray a, jsize s, jsize n, jint* o) { getRegion(env, a, s, n, o); };
-    t.GetFloatArrayRegion = [](JNIEnv* env, jfloatArray a, jsize s, jsize n, jfloat* o) {
-        getRegion(env, a, s, n, o);
-    };
+    t.GetFloatArrayRegion = [](JNIEnv* env, jfloatArray a, jsize s, jsize n, jfloat* o) { getRegion(env, a, s, n, o); };
     t.GetDoubleArrayRegion = [](JNIEnv* env, jdoubleArray a, jsize s, jsize n, jdouble* o) {
         getRegion(env, a, s, n, o);
     };

@@ -16,7 +16,18 @@
 
 namespace fakejni {
 
-enum class Kind { ByteArray, IntArray, FloatArray, DoubleArray, LongArray, String, ObjectArray, Class, Object, CharArray };
+enum class Kind {
+    ByteArray,
+    IntArray,
+    FloatArray,
+    DoubleArray,
+    LongArray,
+    String,
+    ObjectArray,
+    Class,
+    Object,
+    CharArray
+};
 
 struct Value {
     Kind kind = Kind::Object;
@@ -25,12 +36,12 @@ struct Value {
     std::vector<jfloat> floats;
     std::vector<jdouble> doubles;
     std::vector<jlong> longs;
-    std::u16string chars;             // String
-    std::vector<jchar> jchars;        // CharArray
-    bool failChars = false;           // String: the JVM refuses its characters (an error is raised)
-    std::vector<Value*> elements;     // ObjectArray
-    std::string className;            // Class, Object
-    std::vector<jvalue> ctorArgs;     // Object made by NewObject
+    std::u16string chars;          // String
+    std::vector<jchar> jchars;     // CharArray
+    bool failChars = false;        // String: the JVM refuses its characters (an error is raised)
+    std::vector<Value*> elements;  // ObjectArray
+    std::string className;         // Class, Object
+    std::vector<jvalue> ctorArgs;  // Object made by NewObject
 };
 
 class Env;

@@ -35,8 +35,8 @@ const Bench& bench() {
         if (out.library == nullptr) return out;
         out.initialize = symbol<Initialize>(
             out.library, "Java_com_zunth_recognition_windows_crash_WindowsNativeCrashRuntime_nativeInitialize");
-        out.close =
-            symbol<Close>(out.library, "Java_com_zunth_recognition_windows_crash_WindowsNativeCrashRuntime_nativeClose");
+        out.close = symbol<Close>(out.library,
+                                  "Java_com_zunth_recognition_windows_crash_WindowsNativeCrashRuntime_nativeClose");
         HMODULE sdk = GetModuleHandleW(L"sentry.dll");
         if (sdk == nullptr) return out;
         out.reset = symbol<FakeSentryReset>(sdk, "fake_sentry_reset");
@@ -50,10 +50,18 @@ const Bench& bench() {
 std::string startCalls(const std::string& db, const std::string& handler, const std::string& release,
                        const std::string& environment) {
     return "sentry_options_new()\n"
-           "sentry_options_set_database_pathw(" + db + ")\n"
-           "sentry_options_set_handler_pathw(" + handler + ")\n"
-           "sentry_options_set_release(" + release + ")\n"
-           "sentry_options_set_environment(" + environment + ")\n"
+           "sentry_options_set_database_pathw(" +
+           db +
+           ")\n"
+           "sentry_options_set_handler_pathw(" +
+           handler +
+           ")\n"
+           "sentry_options_set_release(" +
+           release +
+           ")\n"
+           "sentry_options_set_environment(" +
+           environment +
+           ")\n"
            "sentry_options_set_auto_session_tracking(0)\n"
            "sentry_options_set_crashpad_limit_stack_capture_to_sp(1)\n"
            "sentry_options_set_cache_keep(2)\n"
@@ -86,8 +94,7 @@ TEST_F(FaultrelayDll, StartRecordsTheTenCallsWithUtf16PathsAndNullNamesAsEmpty) 
 }
 
 TEST_F(FaultrelayDll, SecondInitializeReturnsTrueWithoutReadingOrCalling) {
-    ASSERT_EQ(start(fake.string(u"C:\\db"), fake.string(u"C:\\h.exe"), fake.string(u"r"), fake.string(u"e")),
-              JNI_TRUE);
+    ASSERT_EQ(start(fake.string(u"C:\\db"), fake.string(u"C:\\h.exe"), fake.string(u"r"), fake.string(u"e")), JNI_TRUE);
     b.reset(1, 1);
     const int gets = fake.stringCharGets;
     EXPECT_EQ(start(nullptr, nullptr, nullptr, nullptr), JNI_TRUE);
@@ -145,16 +152,14 @@ TEST_F(FaultrelayDll, NoOptionsOrRefusedStartFailAndTheNextCallTriesAgain) {
 TEST_F(FaultrelayDll, CloseOnlyWhenRunningAndThenStartsAnew) {
     b.close(fake.env(), nullptr);
     EXPECT_EQ(calls(), "");
-    ASSERT_EQ(start(fake.string(u"C:\\db"), fake.string(u"C:\\h.exe"), fake.string(u"r"), fake.string(u"e")),
-              JNI_TRUE);
+    ASSERT_EQ(start(fake.string(u"C:\\db"), fake.string(u"C:\\h.exe"), fake.string(u"r"), fake.string(u"e")), JNI_TRUE);
     b.reset(0, 0);
     b.close(fake.env(), nullptr);
     b.close(fake.env(), nullptr);
     EXPECT_EQ(calls(), "sentry_close()\n");
 
     b.reset(0, 0);
-    EXPECT_EQ(start(fake.string(u"C:\\db"), fake.string(u"C:\\h.exe"), fake.string(u"r"), fake.string(u"e")),
-              JNI_TRUE);
+    EXPECT_EQ(start(fake.string(u"C:\\db"), fake.string(u"C:\\h.exe"), fake.string(u"r"), fake.string(u"e")), JNI_TRUE);
     EXPECT_EQ(calls(), startCalls("\"C:\\u005Cdb\"", "\"C:\\u005Ch.exe\"", "\"r\"", "\"e\""));
 }
 

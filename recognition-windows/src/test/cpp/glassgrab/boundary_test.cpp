@@ -14,7 +14,7 @@ extern "C" {
 jboolean Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_isSupported(JNIEnv*, jclass);
 jlong Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_open(JNIEnv*, jclass, jstring);
 jobject Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_nextFrameInto(JNIEnv*, jclass, jlong,
-                                                                                                jlong, jbyteArray);
+                                                                                               jlong, jbyteArray);
 jobjectArray Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_listWindows(JNIEnv*, jclass);
 void Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_close(JNIEnv*, jclass, jlong);
 }
@@ -47,9 +47,7 @@ struct Row {
 
 TEST(GlassgrabBoundary, EveryFailureReachesJavaAsOneErrorWordMessage) {
     auto open = [](const char* id) {
-        return [id](fakejni::Env& e) {
-            EXPECT_EQ(0, openNative(e.env(), nullptr, id ? e.utf8String(id) : nullptr));
-        };
+        return [id](fakejni::Env& e) { EXPECT_EQ(0, openNative(e.env(), nullptr, id ? e.utf8String(id) : nullptr)); };
     };
     auto openAndClose = [](fakejni::Env& e) {
         const jlong h = openNative(e.env(), nullptr, e.utf8String("hwnd:42"));
@@ -74,7 +72,8 @@ TEST(GlassgrabBoundary, EveryFailureReachesJavaAsOneErrorWordMessage) {
         {"open: null id", [] {}, open(nullptr), "WINDOW_NOT_FOUND: invalid window id"},
         {"open: empty id", [] {}, open(""), "WINDOW_NOT_FOUND: invalid window id"},
         {"open: no digits", [] {}, open("hwnd:"), "CAPTURE_START_FAILED: invalid stoull argument"},
-        {"open: too large", [] {}, open("hwnd:123456789ABCDEF01"), "CAPTURE_START_FAILED: stoull argument out of range"},
+        {"open: too large", [] {}, open("hwnd:123456789ABCDEF01"),
+         "CAPTURE_START_FAILED: stoull argument out of range"},
         {"open: window gone", [] {}, open("hwnd:0"), "WINDOW_NOT_FOUND: window no longer exists"},
         {"open: refused window", [] { bench().failures["create_item"] = hr(0x80070057); }, open("hwnd:42"),
          "WINDOW_NOT_CAPTURABLE: stage=open hresult=0x80070057"},
@@ -101,7 +100,7 @@ TEST(GlassgrabBoundary, EveryFailureReachesJavaAsOneErrorWordMessage) {
         {"next: invalid handle", [] {},
          [](fakejni::Env& e) { EXPECT_EQ(nullptr, nextFrame(e.env(), nullptr, 987654, 1, nullptr)); },
          "CAPTURE_START_FAILED: capture session handle is invalid"},
-        {"next: array cannot be made", [] {}, 
+        {"next: array cannot be made", [] {},
          [&](fakejni::Env& e) {
              e.failOnCall["NewByteArray"] = 1;
              openAndNext(e);

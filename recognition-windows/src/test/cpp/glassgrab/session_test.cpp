@@ -95,13 +95,14 @@ TEST_F(SessionTest, CopyCropsToTheContentAndReordersChannels) {
             const uint32_t p = fakecap::PixelAt(x, y);
             const uint8_t* q = sink.bytes.data() + (y * 7 + x) * 4;
             ASSERT_EQ(uint8_t(p >> 16), q[0]) << x << "," << y;  // R
-            ASSERT_EQ(uint8_t(p >> 8), q[1]);                     // G
-            ASSERT_EQ(uint8_t(p), q[2]);                          // B
-            ASSERT_EQ(uint8_t(p >> 24), q[3]);                    // A
+            ASSERT_EQ(uint8_t(p >> 8), q[1]);                    // G
+            ASSERT_EQ(uint8_t(p), q[2]);                         // B
+            ASSERT_EQ(uint8_t(p >> 24), q[3]);                   // A
         }
     }
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     EXPECT_NEAR(double(now), double(f.captureTimeMs), 5000.0);
 }
 
@@ -172,7 +173,7 @@ TEST_F(SessionTest, ContentSizeChangeRecreatesThePoolAndRestartsTheDeadline) {
     std::thread producer([&] {
         std::this_thread::sleep_for(150ms);
         source->deliver(MakeFrame({80, 40}, {80, 40}, 320));  // new size: dropped, pool recreated
-        std::this_thread::sleep_for(200ms);                    // past the first deadline, inside the second
+        std::this_thread::sleep_for(200ms);                   // past the first deadline, inside the second
         source->deliver(MakeFrame({80, 40}, {80, 40}, 320, 7));
     });
     VectorSink sink;

@@ -52,7 +52,7 @@ TEST(WindowId, ParseFollowsStrtoullBase16) {
         {"hwnd: \t\n1A2B", Outcome::Value, 0x1A2B},
         {"hwnd:+1A2B", Outcome::Value, 0x1A2B},
         {"hwnd:-1", Outcome::Value, UINT64_MAX},
-        {"hwnd:0x", Outcome::Value, 0},   // the "0" is the number when no digit follows "0x"
+        {"hwnd:0x", Outcome::Value, 0},  // the "0" is the number when no digit follows "0x"
         {"hwnd:0xg", Outcome::Value, 0},
         {"hwnd:0", Outcome::Value, 0},
         {"hwnd:FFFFFFFFFFFFFFFF", Outcome::Value, UINT64_MAX},
@@ -87,9 +87,9 @@ TEST(WindowTitle, BlankMeansEveryUnitIsWindowsWhiteSpace) {
         {u"", true},
         {u" \t", true},
         {u"\r\n\v\f", true},
-        {u"\u00A0", true},   // no-break space: blank for the Windows runtime, not for glibc
-        {u"\u2003", true},   // em space
-        {u"\u3000", true},   // ideographic space
+        {u"\u00A0", true},  // no-break space: blank for the Windows runtime, not for glibc
+        {u"\u2003", true},  // em space
+        {u"\u3000", true},  // ideographic space
         {u"\u1680\u200A\u2028\u2029\u202F\u205F", true},
         {u"\u0085", false},  // next line: not white space there
         {u"\u200B", false},  // zero-width space
@@ -111,9 +111,15 @@ TEST(WindowTitle, UnpairedSurrogatesBecomeTheReplacementCharacter) {
         {"plain", u"Table 1", u"Table 1"},
         {"pair kept", u"a\U0001F0A1b", u"a\U0001F0A1b"},
         {"two pairs", u"\U0001F600\U0001F601", u"\U0001F600\U0001F601"},
-        {"lone high in the middle", u"a\xD83D" u"b", u"a\uFFFDb"},
+        {"lone high in the middle",
+         u"a\xD83D"
+         u"b",
+         u"a\uFFFDb"},
         {"lone high at the end", u"a\xD83D", u"a\xFFFD"},
-        {"lone low", u"\xDE00" u"a", u"\uFFFDa"},
+        {"lone low",
+         u"\xDE00"
+         u"a",
+         u"\uFFFDa"},
         {"low before high", u"\xDE00\xD83D", u"\xFFFD\xFFFD"},
         {"two highs then a low", u"\xD83D\xD83D\xDE00", u"\xFFFD\U0001F600"},
         {"empty", u"", u""},

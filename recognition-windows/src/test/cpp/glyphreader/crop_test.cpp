@@ -46,7 +46,7 @@ TEST(Crop, FrameChecksComputeHeightTimesStrideWithoutOverflow) {
     EXPECT_FALSE(FrameArgumentsValid(1000, 0, 5, 40));
     EXPECT_FALSE(FrameArgumentsValid(1000, 10, -1, 40));
     EXPECT_FALSE(FrameArgumentsValid(INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX));  // would wrap in 32 bits
-    EXPECT_FALSE(FrameArgumentsValid(1000, 0x40000000, 1, INT32_MAX));               // width x 4 overflows
+    EXPECT_FALSE(FrameArgumentsValid(1000, 0x40000000, 1, INT32_MAX));              // width x 4 overflows
 }
 
 TEST(Crop, CopyReordersChannelsIntoAPaddedPlane) {
@@ -79,8 +79,8 @@ TEST(Crop, CopyNeverReadsOutsideTheCrop) {
     const int32_t width = int32_t(page / 4) * 2;  // two pages per row
     const int64_t stride = int64_t(width) * 4;
     const int32_t height = 6;
-    auto* frame = static_cast<uint8_t*>(
-        mmap(nullptr, size_t(stride) * height, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    auto* frame =
+        static_cast<uint8_t*>(mmap(nullptr, size_t(stride) * height, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(MAP_FAILED, frame);
     const Crop crop{int32_t(page / 4) - 10, 2, 10, 3};  // the last 10 pixels of each row's first page
     for (int32_t y = crop.y; y < crop.y + crop.h; ++y) {

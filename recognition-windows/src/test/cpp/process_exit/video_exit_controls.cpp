@@ -9,8 +9,9 @@
 
 extern "C" {
 
-jlong JNICALL Java_com_zunth_recognition_windows_video_WindowsMediaFoundationVideoBridge_nativeCreate(
-    JNIEnv*, jclass, jstring, jint, jint, jint, jint);
+jlong JNICALL Java_com_zunth_recognition_windows_video_WindowsMediaFoundationVideoBridge_nativeCreate(JNIEnv*, jclass,
+                                                                                                      jstring, jint,
+                                                                                                      jint, jint, jint);
 
 // 0 once the session is open; 1 when it did not open.
 __declspec(dllexport) int OpenVideoSession(void (*onRelease)()) {

@@ -14,9 +14,10 @@ using CreateFn = jlong(JNICALL*)(JNIEnv*, jclass, jstring, jint, jint, jint, jin
 
 struct ShippedDll : ::testing::Test {
     HMODULE dll = LoadLibraryW(L"reelwriter.dll");
-    CreateFn create = dll ? reinterpret_cast<CreateFn>(reinterpret_cast<void*>(GetProcAddress(
-                                dll, "Java_com_zunth_recognition_windows_video_WindowsMediaFoundationVideoBridge_nativeCreate")))
-                          : nullptr;
+    CreateFn create =
+        dll ? reinterpret_cast<CreateFn>(reinterpret_cast<void*>(GetProcAddress(
+                  dll, "Java_com_zunth_recognition_windows_video_WindowsMediaFoundationVideoBridge_nativeCreate")))
+            : nullptr;
     fakejni::Env jni;
 
     void SetUp() override { ASSERT_NE(create, nullptr) << "reelwriter.dll or its nativeCreate not found"; }

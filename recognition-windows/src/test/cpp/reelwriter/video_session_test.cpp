@@ -19,10 +19,11 @@ JNIEXPORT jlong JNICALL Java_com_zunth_recognition_windows_video_WindowsMediaFou
     JNIEnv*, jclass, jstring, jint, jint, jint, jint);
 JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_video_WindowsMediaFoundationVideoBridge_nativeWriteFrame(
     JNIEnv*, jclass, jlong, jintArray, jlong, jlong);
-JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_video_WindowsMediaFoundationVideoBridge_nativeFinalize(
-    JNIEnv*, jclass, jlong);
-JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_video_WindowsMediaFoundationVideoBridge_nativeRelease(
-    JNIEnv*, jclass, jlong);
+JNIEXPORT void JNICALL
+Java_com_zunth_recognition_windows_video_WindowsMediaFoundationVideoBridge_nativeFinalize(JNIEnv*, jclass, jlong);
+JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_video_WindowsMediaFoundationVideoBridge_nativeRelease(JNIEnv*,
+                                                                                                                jclass,
+                                                                                                                jlong);
 }
 
 namespace {
@@ -186,22 +187,21 @@ TEST_F(Recorder, FormatOf640x480ReachesTheWriterWholeAndEndsInOrder) {
     EXPECT_EQ(s.buffers, 1u);
     ASSERT_EQ(s.bytes.size(), 1228800u);
     EXPECT_EQ(std::memcmp(s.bytes.data(), ints.data(), s.bytes.size()), 0);  // B, G, R, A as the ints lie
-    EXPECT_EQ(fakemedia::dropKept(), (std::pair<ULONG, ULONG>{0, 0}));  // the session let go of both
+    EXPECT_EQ(fakemedia::dropKept(), (std::pair<ULONG, ULONG>{0, 0}));       // the session let go of both
 
     finalize(handle);
     release(handle);
     EXPECT_EQ(thrown(), "");
-    EXPECT_EQ(fakemedia::events(),
-              visible({"CoInitializeEx", "MFStartup", "writer.create", "writer.AddStream", "writer.SetInputMediaType",
-                       "writer.BeginWriting", "writer.WriteSample", "writer.Finalize", "writer.release", "MFShutdown",
-                       "CoUninitialize"}));
+    EXPECT_EQ(fakemedia::events(), visible({"CoInitializeEx", "MFStartup", "writer.create", "writer.AddStream",
+                                            "writer.SetInputMediaType", "writer.BeginWriting", "writer.WriteSample",
+                                            "writer.Finalize", "writer.release", "MFShutdown", "CoUninitialize"}));
     expectNothingLeft();
 }
 
 TEST_F(Recorder, InvalidFormatsFailBeforeAnyComOrMediaFoundationCall) {
     struct Case {
         jint width, height, fps, bitrate;
-    } cases[] = {{641, 480, 30, 4000000}, {640, 0, 30, 4000000}, {640, 481, 30, 4000000},
+    } cases[] = {{641, 480, 30, 4000000}, {640, 0, 30, 4000000},  {640, 481, 30, 4000000},
                  {0, 480, 30, 4000000},   {640, 480, 0, 4000000}, {640, 480, 30, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " fps " + std::to_string(c.fps) +

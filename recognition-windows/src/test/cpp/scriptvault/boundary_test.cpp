@@ -87,9 +87,10 @@ TEST_F(Callbacks, PerformOcrSendsKeywordsRegionAndWritesItsLines) {
     e.staticBooleanResult = JNI_TRUE;
     Captured c = runCaptured(s, "return tostring(native.perform_ocr({'a', 5, true}, {x = 0.25}))");
     EXPECT_EQ("true", c.text);
-    EXPECT_EQ("[DEBUG] WindowsLuaJni: native.perform_ocr call: keywords=3 region=(0.2500,0.0000,0.0000,0.0000)\n"
-              "[DEBUG] WindowsLuaJni: native.perform_ocr result: hit\n",
-              c.err);
+    EXPECT_EQ(
+        "[DEBUG] WindowsLuaJni: native.perform_ocr call: keywords=3 region=(0.2500,0.0000,0.0000,0.0000)\n"
+        "[DEBUG] WindowsLuaJni: native.perform_ocr result: hit\n",
+        c.err);
     ASSERT_EQ(1u, e.staticCalls.size());
     EXPECT_TRUE(e.staticCalls[0].returnsBoolean);
     const auto& keywords = e.value(e.staticCalls[0].first)->elements;
@@ -102,9 +103,10 @@ TEST_F(Callbacks, PerformOcrSendsKeywordsRegionAndWritesItsLines) {
     e.staticBooleanResult = JNI_FALSE;
     c = runCaptured(s, "return tostring(native.perform_ocr('just text'))");
     EXPECT_EQ("false", c.text);
-    EXPECT_EQ("[DEBUG] WindowsLuaJni: native.perform_ocr call: keywords=0 region=none (0.0000,0.0000,0.0000,0.0000)\n"
-              "[DEBUG] WindowsLuaJni: native.perform_ocr result: miss\n",
-              c.err);
+    EXPECT_EQ(
+        "[DEBUG] WindowsLuaJni: native.perform_ocr call: keywords=0 region=none (0.0000,0.0000,0.0000,0.0000)\n"
+        "[DEBUG] WindowsLuaJni: native.perform_ocr result: miss\n",
+        c.err);
     EXPECT_EQ(nullptr, e.staticCalls[1].second);
 }
 
@@ -113,10 +115,11 @@ TEST_F(Callbacks, PerformOcrCallbackExceptionIsDescribedClearedAndAMiss) {
     e.staticCallThrows = "java/lang/IllegalStateException";
     Captured c = runCaptured(s, "return tostring(native.perform_ocr({}, {w = 2}))");
     EXPECT_EQ("false", c.text);
-    EXPECT_EQ("[DEBUG] WindowsLuaJni: native.perform_ocr call: keywords=0 region=(0.0000,0.0000,2.0000,0.0000)\n"
-              "[ERROR] WindowsLuaJni: native.perform_ocr Kotlin callback threw an exception\n"
-              "[DEBUG] WindowsLuaJni: native.perform_ocr result: miss\n",
-              c.err);
+    EXPECT_EQ(
+        "[DEBUG] WindowsLuaJni: native.perform_ocr call: keywords=0 region=(0.0000,0.0000,2.0000,0.0000)\n"
+        "[ERROR] WindowsLuaJni: native.perform_ocr Kotlin callback threw an exception\n"
+        "[DEBUG] WindowsLuaJni: native.perform_ocr result: miss\n",
+        c.err);
     EXPECT_EQ(1, e.exceptionsDescribed);
     EXPECT_FALSE(e.exceptionPending());
 }
@@ -212,7 +215,8 @@ TEST_F(RefusedMemory, StringNativesKeepTheirStackEffect) {
 }
 
 TEST_F(RefusedMemory, PushesMakeRoomBeyondTheGuaranteedSlots) {
-    for (int i = 0; i < 20000; ++i) Java_com_zunth_recognition_windows_lua_WindowsLuaJni_pushInteger(e.env(), nullptr, h, i);
+    for (int i = 0; i < 20000; ++i)
+        Java_com_zunth_recognition_windows_lua_WindowsLuaJni_pushInteger(e.env(), nullptr, h, i);
     ASSERT_EQ(20000, lua_gettop(s.L));
     EXPECT_EQ(19999, lua_tointegerx(s.L, -1, nullptr));
     EXPECT_EQ(0, lua_tointegerx(s.L, 1, nullptr));

@@ -25,8 +25,7 @@ TEST_P(RunawayScript, EndsTheHostCallWithTheExactText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Escapes, RunawayScript,
-    ::testing::Values("while true do end",
-                      "while true do pcall(function() while true do end end) end",
+    ::testing::Values("while true do end", "while true do pcall(function() while true do end end) end",
                       "while true do pcall(error, 'caught') end",
                       "local t = setmetatable({}, {__index = function() while true do end end}) "
                       "while true do pcall(function() return t.x end) end",

@@ -39,7 +39,8 @@ int loadAndRun(const DumpBuffer& chunk, std::string& result) {
 
 TEST(CompileAndDump, ChunksOfEverySizeLoadAsBinary) {
     std::string big = "local t = {}\n";
-    for (int i = 0; i < 400; ++i) big += "t[" + std::to_string(i) + "] = function() return 'v" + std::to_string(i) + "' end\n";
+    for (int i = 0; i < 400; ++i)
+        big += "t[" + std::to_string(i) + "] = function() return 'v" + std::to_string(i) + "' end\n";
     big += "return t[399]()";
     for (const std::string& source : {std::string(""), std::string("return 'small'"), big}) {
         DumpBuffer chunk;

@@ -28,11 +28,11 @@ INSTANTIATE_TEST_SUITE_P(
                       GlobalCase{"utf8", "table"}, GlobalCase{"_G", "table"}, GlobalCase{"require", "nil"},
                       GlobalCase{"package", "nil"}, GlobalCase{"io", "nil"}, GlobalCase{"debug", "nil"},
                       GlobalCase{"coroutine", "nil"}, GlobalCase{"load", "nil"}, GlobalCase{"loadfile", "nil"},
-                      GlobalCase{"dofile", "nil"}, GlobalCase{"collectgarbage", "nil"},
-                      GlobalCase{"print", "function"}, GlobalCase{"pcall", "function"},
-                      GlobalCase{"tostring", "function"}, GlobalCase{"os.clock", "function"},
-                      GlobalCase{"os.clock()", "number"}, GlobalCase{"native.now_ms()", "number"},
-                      GlobalCase{"native.log", "function"}, GlobalCase{"native.perform_ocr", "function"}));
+                      GlobalCase{"dofile", "nil"}, GlobalCase{"collectgarbage", "nil"}, GlobalCase{"print", "function"},
+                      GlobalCase{"pcall", "function"}, GlobalCase{"tostring", "function"},
+                      GlobalCase{"os.clock", "function"}, GlobalCase{"os.clock()", "number"},
+                      GlobalCase{"native.now_ms()", "number"}, GlobalCase{"native.log", "function"},
+                      GlobalCase{"native.perform_ocr", "function"}));
 
 TEST(Sandbox, LibrariesAreAlsoLoadedModulesAndTheStackStaysEmpty) {
     lua_State* L = luaL_newstate();
@@ -102,9 +102,11 @@ TEST(Sandbox, XpcallKeepsItsResults) {
     };
     for (const Case& c : {
              Case{"local ok, a, b = xpcall(function(x, y) return x + y, 'z' end, print, 1, 2) "
-                  "return tostring(ok) .. a .. b", "true3z"},
+                  "return tostring(ok) .. a .. b",
+                  "true3z"},
              Case{"local ok, m = xpcall(error, function(e) return 'handled ' .. e end, 'boom', 0) "
-                  "return tostring(ok) .. ' ' .. m", "false handled boom"},
+                  "return tostring(ok) .. ' ' .. m",
+                  "false handled boom"},
              Case{"local ok, m = xpcall(error, function() error('again') end) return tostring(ok) .. ' ' .. m",
                   "false error in error handling"},
              Case{"return select('#', xpcall(function() end, print))", "1"},

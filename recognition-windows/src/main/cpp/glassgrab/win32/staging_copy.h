@@ -21,7 +21,9 @@ public:
                D3D11_MAPPED_SUBRESOURCE image)
             : context_(std::move(context)), texture_(std::move(texture)), image_(image) {}
         Mapped(Mapped&& other) noexcept
-            : context_(std::move(other.context_)), texture_(std::move(other.texture_)), image_(other.image_),
+            : context_(std::move(other.context_)),
+              texture_(std::move(other.texture_)),
+              image_(other.image_),
               mapped_(std::exchange(other.mapped_, false)) {}
         Mapped(const Mapped&) = delete;
         ~Mapped() { unmap(); }

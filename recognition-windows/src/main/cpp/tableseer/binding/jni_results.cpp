@@ -96,11 +96,10 @@ jobject buildPreprocessRegionList(JNIEnv* env, const std::vector<RegionRecord>& 
         LocalRef<jstring> area(env, newUtfOrNull(env, areaKind));
         LocalRef<jstring> text(env, newUtfOrNull(env, idText));
         LocalRef<jobject> boxedNumber(env, withNumber ? newLong(env, number) : nullptr);
-        LocalRef<jobject> object(env, construct(env, region, id.get(), parentId.get(), box.get(), jdouble(r.score),
-                                                jint(r.hits), state.get(), jint(r.nonExcludedCells),
-                                                jint(r.specialCells), kind.get(), area.get(), text.get(),
-                                                boxedNumber.get(), jobject(nullptr), jobject(nullptr),
-                                                jobject(nullptr)));
+        LocalRef<jobject> object(
+            env, construct(env, region, id.get(), parentId.get(), box.get(), jdouble(r.score), jint(r.hits),
+                           state.get(), jint(r.nonExcludedCells), jint(r.specialCells), kind.get(), area.get(),
+                           text.get(), boxedNumber.get(), jobject(nullptr), jobject(nullptr), jobject(nullptr)));
         list.add(object.get());
     }
     return list.release();
@@ -146,9 +145,9 @@ jobject buildPreprocessFrame(JNIEnv* env, const PreprocessFrameResult& result, c
     Constructor frame = lookUp(env, kFrameClass, kFrameCtor);
     const PreprocessStats& s = result.stats;
     return construct(env, frame, jint(result.width), jint(result.height), jlong(result.frameRef), jlong(result.timeMs),
-                     regions.get(), jint(s.cellCount), jint(s.gridColumns), jint(s.candidateCount),
-                     jint(s.regionCount), jint(s.specialCellSum), jint(s.specialCellMax), matches.get(),
-                     diagnostics.get(), jdouble(result.ringScanMs));
+                     regions.get(), jint(s.cellCount), jint(s.gridColumns), jint(s.candidateCount), jint(s.regionCount),
+                     jint(s.specialCellSum), jint(s.specialCellMax), matches.get(), diagnostics.get(),
+                     jdouble(result.ringScanMs));
 }
 
 }  // namespace tableseer

@@ -63,10 +63,9 @@ jobject buildHandColorScanResult(JNIEnv* env, const HandColorScanResult& result)
         }
     }
     Constructor metrics = lookUp(env, kMetricsClass, kMetricsCtor);
-    LocalRef<jobject> metricsObject(
-        env, construct(env, metrics, jdouble(result.elapsedMs), jint(result.ruleCount), jint(result.candidateCellCount),
-                       jint(result.matchedRuleCount), jint(result.rawComponentCount),
-                       jint(result.mergedComponentCount)));
+    LocalRef<jobject> metricsObject(env, construct(env, metrics, jdouble(result.elapsedMs), jint(result.ruleCount),
+                                                   jint(result.candidateCellCount), jint(result.matchedRuleCount),
+                                                   jint(result.rawComponentCount), jint(result.mergedComponentCount)));
     LocalRef<jstring> id(env, newUtf(env, handColorScanId(result.timeMs)));
     Constructor outer = lookUp(env, kHandResultClass, kHandResultCtor);
     return construct(env, outer, jint(result.frameWidth), jint(result.frameHeight), jlong(result.frameRef),
@@ -97,8 +96,8 @@ jobject buildWhiteComponentConnectionFrame(JNIEnv* env, const WhiteConnectionRes
             LocalRef<jstring> s(env, allocated(env, jni::newStringUtf8(env, name)));
             append(names.get(), s.get());
         }
-        LocalRef<jobject> object(env, allocated(env, env->NewObject(summary.cls.get(), summary.ctor, id.get(),
-                                                                    names.get())));
+        LocalRef<jobject> object(
+            env, allocated(env, env->NewObject(summary.cls.get(), summary.ctor, id.get(), names.get())));
         append(outer.get(), object.get());
     }
     return allocated(env, env->NewObject(frame.cls.get(), frame.ctor, outer.get()));

@@ -9,8 +9,7 @@ namespace tableseer {
 namespace {
 
 PixelRect unionRect(const PixelRect& a, const PixelRect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 // Masks and lists of one scan over the candidate cells of the box.

@@ -52,9 +52,9 @@ void mergeRegions(ActiveRegionSession& s, std::vector<RegionRecord>& candidates,
         // Boxes that do not overlap have an IoU and a containment of 0: with a positive IoU limit only the
         // side-by-side rule can join them (most pairs of a busy frame).
         const bool apart = config.mergeMinIoU > 0 && rectIntersectionArea(a.box, b.box) == 0;
-        const bool joinable = apart ? sideBySide()
-                                    : rectIoU(a.box, b.box) >= config.mergeMinIoU ||
-                                          rectContainment(a.box, b.box) >= 0.9 || sideBySide();
+        const bool joinable =
+            apart ? sideBySide()
+                  : rectIoU(a.box, b.box) >= config.mergeMinIoU || rectContainment(a.box, b.box) >= 0.9 || sideBySide();
         if (!joinable) return false;
         const PixelRect u{std::min(a.box.left, b.box.left), std::min(a.box.top, b.box.top),
                           std::max(a.box.right, b.box.right), std::max(a.box.bottom, b.box.bottom)};

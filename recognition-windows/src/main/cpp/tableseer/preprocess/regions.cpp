@@ -73,9 +73,16 @@ class DensitySplit {
 public:
     DensitySplit(ActiveRegionSession& s, const PreprocessUpdateConfig& config, const RegionRecord& parent,
                  std::vector<RegionRecord>& candidates)
-        : s_(s), config_(config), parent_(parent), candidates_(candidates),
-          maxParts_(std::max(1, config.densityMaxParts)), window_(s, config), white_(s.cellWhite.data()),
-          active_(s.cellTimerActive.data()), cellX_(s.cellX.data()), cellY_(s.cellY.data()) {}
+        : s_(s),
+          config_(config),
+          parent_(parent),
+          candidates_(candidates),
+          maxParts_(std::max(1, config.densityMaxParts)),
+          window_(s, config),
+          white_(s.cellWhite.data()),
+          active_(s.cellTimerActive.data()),
+          cellX_(s.cellX.data()),
+          cellY_(s.cellY.data()) {}
 
     void run() {
         const int32_t columns = s_.gridColumns;
@@ -95,7 +102,8 @@ public:
             const int32_t first = static_cast<int32_t>(std::lower_bound(rowX, rowX + columns, box.left) - rowX);
             const int32_t last = static_cast<int32_t>(std::lower_bound(rowX, rowX + columns, box.right) - rowX);
             for (int32_t column = first; column < last; ++column) {
-                const size_t cell = static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
+                const size_t cell =
+                    static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
                 if (white_[cell] == 0 || active_[cell] == 0) continue;
                 seeds[cell] = isDenseCell(row, column) ? 1 : 0;
             }

@@ -12,9 +12,9 @@
 
 namespace tableseer {
 
-// The groups of the cells whose byte in `active` is set (one per cell) joined with their eight neighbours, and with `twoRowsApart`
-// also with the cells two rows straight above and below, found run by run over the rows: each row's runs join
-// the touching runs of the rows above, and a union-find keeps each group's first cell, the extents of its sample
+// The groups of the cells whose byte in `active` is set (one per cell) joined with their eight neighbours, and with
+// `twoRowsApart` also with the cells two rows straight above and below, found run by run over the rows: each row's runs
+// join the touching runs of the rows above, and a union-find keeps each group's first cell, the extents of its sample
 // pixels and its white cells. Fills session.runGroups (a root is its own parent; the roots in list order are the
 // groups in the order of their first cell) and, when `allRuns` is given, every run in row order. All cells of a
 // row share one y, and x never decreases along a row.

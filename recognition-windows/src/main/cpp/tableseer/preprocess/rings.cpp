@@ -102,8 +102,8 @@ private:
             if (r0.empty || r1.empty || r2.empty) continue;
             uint8_t any = 0;
             for (size_t i = 0; i < n; ++i) {
-                const uint8_t pass = static_cast<uint8_t>((excluded[i] == 0) & r0.holds(c0[i]) & r1.holds(c1[i]) &
-                                                          r2.holds(c2[i]));
+                const uint8_t pass =
+                    static_cast<uint8_t>((excluded[i] == 0) & r0.holds(c0[i]) & r1.holds(c1[i]) & r2.holds(c2[i]));
                 inBounds[i] = pass;
                 any |= pass;
             }
@@ -242,10 +242,10 @@ private:
         }
         const RingProbeCounts probe = probeRing(fit);
         const bool accepted = probe.ringHits >= 26 && probe.innerHits <= 4 && probe.outerHits <= 4;
-        const char* reason = accepted                ? "accepted"
-                             : probe.ringHits < 26   ? "probe_ring_coverage"
-                             : probe.innerHits > 4   ? "probe_inner_contrast"
-                                                     : "probe_outer_contrast";
+        const char* reason = accepted              ? "accepted"
+                             : probe.ringHits < 26 ? "probe_ring_coverage"
+                             : probe.innerHits > 4 ? "probe_inner_contrast"
+                                                   : "probe_outer_contrast";
         recordRingStage(state, accepted ? 6 : 5, size, reason, &fit, &probe);
         if (accepted) {
             appendMatch(group, fit, probe);
@@ -253,7 +253,8 @@ private:
     }
 
     bool maskAt(double cx, double cy, double rho, double cosT, double sinT) const {
-        return mask_[static_cast<size_t>(probeCell(s_, cellWidth_, cellHeight_, cx + rho * cosT, cy + rho * sinT))] != 0;
+        return mask_[static_cast<size_t>(probeCell(s_, cellWidth_, cellHeight_, cx + rho * cosT, cy + rho * sinT))] !=
+               0;
     }
 
     RingProbeCounts probeRing(const CircleFit& fit) const {
@@ -265,7 +266,8 @@ private:
             const double theta = k * 2 * kPi * 0.03125;
             const double cosT = std::cos(theta);
             const double sinT = std::sin(theta);
-            if (maskAt(cx, cy, r - 1, cosT, sinT) || maskAt(cx, cy, r, cosT, sinT) || maskAt(cx, cy, r + 1, cosT, sinT)) {
+            if (maskAt(cx, cy, r - 1, cosT, sinT) || maskAt(cx, cy, r, cosT, sinT) ||
+                maskAt(cx, cy, r + 1, cosT, sinT)) {
                 ++p.ringHits;
             }
             p.innerHits += maskAt(cx, cy, r - 4, cosT, sinT) ? 1 : 0;
@@ -380,8 +382,8 @@ void scanNegativeUiRings(ActiveRegionSession& session, const std::vector<NamedCo
                          std::vector<RingMatchRecord>& matches, std::vector<RingDiagnosticRecord>& diagnostics) {
     matches.clear();
     diagnostics.clear();
-    const size_t cells = static_cast<size_t>(std::max(session.gridColumns, 0)) *
-                         static_cast<size_t>(std::max(session.gridRows, 0));
+    const size_t cells =
+        static_cast<size_t>(std::max(session.gridColumns, 0)) * static_cast<size_t>(std::max(session.gridRows, 0));
     if (ringRules.empty() || session.gridColumns <= 0 || session.gridRows <= 0 || session.cellC0.size() != cells ||
         session.cellC1.size() != cells || session.cellC2.size() != cells) {
         return;
@@ -394,8 +396,8 @@ void scanNegativeUiRings(ActiveRegionSession& session, const std::vector<NamedCo
 
     std::vector<RingColorGroup> groups;
     for (const NamedColorRule& named : ringRules) {
-        auto it = std::find_if(groups.begin(), groups.end(),
-                               [&](const RingColorGroup& g) { return g.name == named.name; });
+        auto it =
+            std::find_if(groups.begin(), groups.end(), [&](const RingColorGroup& g) { return g.name == named.name; });
         if (it == groups.end()) {
             groups.push_back({named.name, {&named.rule}});
         } else {

@@ -77,8 +77,8 @@ void resetSession(ActiveRegionSession& s) {
     s.lastFilterSpecialAreas = true;
 }
 
-PreprocessFrameResult updateSession(ActiveRegionSession& session, const uint8_t* pixels, int32_t width,
-                                    int32_t height, int32_t stride, int64_t frameRef, int64_t timeMs,
+PreprocessFrameResult updateSession(ActiveRegionSession& session, const uint8_t* pixels, int32_t width, int32_t height,
+                                    int32_t stride, int64_t frameRef, int64_t timeMs,
                                     const PreprocessUpdateConfig& config,
                                     const std::vector<NormalizedBox>& exclusionBoxes) {
     PreprocessFrameResult result;

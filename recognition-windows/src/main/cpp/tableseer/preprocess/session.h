@@ -94,8 +94,8 @@ void resetSession(ActiveRegionSession& session);
 // Runs the whole pipeline on one frame. `pixels` holds `height` rows of `stride` bytes, 4 bytes per pixel;
 // the caller has checked width > 0, height > 0, stride >= 4 × width. Throws only when memory runs out; the
 // stages that ran before keep their changes.
-PreprocessFrameResult updateSession(ActiveRegionSession& session, const uint8_t* pixels, int32_t width,
-                                    int32_t height, int32_t stride, int64_t frameRef, int64_t timeMs,
+PreprocessFrameResult updateSession(ActiveRegionSession& session, const uint8_t* pixels, int32_t width, int32_t height,
+                                    int32_t stride, int64_t frameRef, int64_t timeMs,
                                     const PreprocessUpdateConfig& config,
                                     const std::vector<NormalizedBox>& exclusionBoxes);
 

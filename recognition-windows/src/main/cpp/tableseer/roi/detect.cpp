@@ -8,8 +8,8 @@
 namespace tableseer {
 
 double monotonicNowMs() {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
     return static_cast<double>(ns.count()) / 1'000'000.0;
 }
 

@@ -97,8 +97,9 @@ int32_t maskRow(const int32_t* line, size_t n, uint8_t* out) {
         const __m128i g = channel(v, 8);
         const __m128i b = channel(v, 0);
         // The channel bounds that either rule needs first: most groups of pixels of a region fail them all.
-        const __m128i loose = _mm_and_si128(_mm_and_si128(within(r, kLoose.rMin, kLoose.rMax), within(g, kLoose.gMin, kLoose.gMax)),
-                                            atMost(b, kLoose.bMax));
+        const __m128i loose =
+            _mm_and_si128(_mm_and_si128(within(r, kLoose.rMin, kLoose.rMax), within(g, kLoose.gMin, kLoose.gMax)),
+                          atMost(b, kLoose.bMax));
         if (_mm_movemask_epi8(loose) == 0) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_setzero_si128());
             continue;

@@ -81,7 +81,7 @@ void buildColorMaskRows(const int32_t* pixels, int width, int height, ColorMask&
 void fillIntegralWithin(ColorMask& mask, const PixelRect& rect);
 
 struct MaskComponent {
-    PixelRect bounds;  // on the dilated mask
+    PixelRect bounds;   // on the dilated mask
     int32_t count = 0;  // pixels of the undilated mask inside the component
 };
 

@@ -127,8 +127,7 @@ inline double gridBound(const int32_t* base, size_t row, const TileGrid& g, doub
     return bound;
 }
 
-PlacementScore scoreWithGrids(const ColorMask& mask, const GlyphTemplate& t, const TemplateGrids& grids, int x,
-                              int y) {
+PlacementScore scoreWithGrids(const ColorMask& mask, const GlyphTemplate& t, const TemplateGrids& grids, int x, int y) {
     PlacementScore out;
     const int64_t n = int64_t(t.width) * t.height;
     const int64_t k = mask.boxSum(x, y, t.width, t.height);
@@ -268,8 +267,8 @@ void searchCandidate(const ColorMask& mask, const MaskComponent& candidate,
                 ++windowsEvaluated;
                 const PlacementScore p = scoreWithGrids(mask, *t, grids, x, y);
                 if (p.evaluated && !p.screened && p.score + kRoiAcceptSlack >= kRoiScoreThreshold) {
-                    matches.push_back(RoiMatch{PixelRect{x, y, x + t->width, y + t->height},
-                                               static_cast<float>(p.score)});
+                    matches.push_back(
+                        RoiMatch{PixelRect{x, y, x + t->width, y + t->height}, static_cast<float>(p.score)});
                 }
             }
         }
@@ -287,8 +286,10 @@ std::vector<RoiMatch> suppressOverlaps(std::vector<RoiMatch> matches) {
     for (const RoiMatch& a : matches) {
         bool drop = false;
         for (const RoiMatch& k : kept) {
-            const int64_t ix = std::max<int64_t>(0, std::min(a.box.right, k.box.right) - std::max(a.box.left, k.box.left));
-            const int64_t iy = std::max<int64_t>(0, std::min(a.box.bottom, k.box.bottom) - std::max(a.box.top, k.box.top));
+            const int64_t ix =
+                std::max<int64_t>(0, std::min(a.box.right, k.box.right) - std::max(a.box.left, k.box.left));
+            const int64_t iy =
+                std::max<int64_t>(0, std::min(a.box.bottom, k.box.bottom) - std::max(a.box.top, k.box.top));
             const int64_t m = std::min(area(a.box), area(k.box));
             if (m > 0 && static_cast<double>(ix * iy) / static_cast<double>(m) > kRoiOverlapLimit) {
                 drop = true;

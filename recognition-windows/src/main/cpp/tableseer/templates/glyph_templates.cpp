@@ -36,8 +36,8 @@ std::vector<RawGlyphTemplate> buildTable() {
             glyph::reduceArea(glyph::kMaster, glyph::kMasterWidth, glyph::kMasterHeight, entry.width, entry.height,
                               entry.values.data());
         } else {
-            glyph::enlargeBilinear(glyph::kMaster, glyph::kMasterWidth, glyph::kMasterHeight, entry.width,
-                                   entry.height, entry.values.data());
+            glyph::enlargeBilinear(glyph::kMaster, glyph::kMasterWidth, glyph::kMasterHeight, entry.width, entry.height,
+                                   entry.values.data());
         }
         table.push_back(std::move(entry));
     }

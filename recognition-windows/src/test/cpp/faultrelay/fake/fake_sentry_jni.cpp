@@ -5,18 +5,16 @@
 
 extern "C" {
 
-JNIEXPORT void JNICALL
-Java_com_zunth_recognition_windows_crash_FakeCrashSdk_reset(JNIEnv*, jclass, jboolean noOptions, jint initResult) {
+JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_crash_FakeCrashSdk_reset(JNIEnv*, jclass, jboolean noOptions,
+                                                                                   jint initResult) {
     fake_sentry_reset(noOptions ? 1 : 0, initResult);
 }
 
-JNIEXPORT jstring JNICALL
-Java_com_zunth_recognition_windows_crash_FakeCrashSdk_calls(JNIEnv* env, jclass) {
+JNIEXPORT jstring JNICALL Java_com_zunth_recognition_windows_crash_FakeCrashSdk_calls(JNIEnv* env, jclass) {
     return env->NewStringUTF(fake_sentry_calls());
 }
 
-JNIEXPORT jint JNICALL
-Java_com_zunth_recognition_windows_crash_FakeCrashSdk_liveOptions(JNIEnv*, jclass) {
+JNIEXPORT jint JNICALL Java_com_zunth_recognition_windows_crash_FakeCrashSdk_liveOptions(JNIEnv*, jclass) {
     return fake_sentry_live_options();
 }
 

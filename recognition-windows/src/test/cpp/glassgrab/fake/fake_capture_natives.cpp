@@ -31,8 +31,8 @@ JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_capture_FakeCaptureBen
 
 // flags: 1 invisible, 2 cloaked, 4 tool window, 8 minimised, 16 refuses to restore, 32 gone
 JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_capture_FakeCaptureBench_addWindow(
-    JNIEnv* env, jclass, jlong handle, jstring title, jstring processPath, jint left, jint top, jint right,
-    jint bottom, jint processId, jint flags) {
+    JNIEnv* env, jclass, jlong handle, jstring title, jstring processPath, jint left, jint top, jint right, jint bottom,
+    jint processId, jint flags) {
     fakecap::FakeWindow w;
     w.handle = static_cast<uint64_t>(handle);
     w.title = jni::jstringToUtf16(env, title).value_or(u"");

@@ -24,10 +24,10 @@ TEST(StagingCopy, ARealDeviceCopiesAPaddedTextureThatIsCroppedToRgba) {
         for (UINT y = 0; y < h; ++y) {
             for (UINT x = 0; x < w; ++x) {
                 uint8_t* p = bgra.data() + (size_t(y) * w + x) * 4;
-                p[0] = uint8_t(x);       // B
-                p[1] = uint8_t(y);       // G
-                p[2] = uint8_t(x + y);   // R
-                p[3] = uint8_t(200 + y); // A
+                p[0] = uint8_t(x);        // B
+                p[1] = uint8_t(y);        // G
+                p[2] = uint8_t(x + y);    // R
+                p[3] = uint8_t(200 + y);  // A
             }
         }
         D3D11_TEXTURE2D_DESC d{};

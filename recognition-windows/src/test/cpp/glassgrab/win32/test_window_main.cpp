@@ -13,8 +13,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
 }
 
 HWND make(const std::wstring& title, DWORD exStyle, int show) {
-    HWND window = CreateWindowExW(exStyle, L"GlassgrabTestWindow", title.c_str(), WS_OVERLAPPEDWINDOW, 40, 50, 320,
-                                  200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window = CreateWindowExW(exStyle, L"GlassgrabTestWindow", title.c_str(), WS_OVERLAPPEDWINDOW, 40, 50, 320, 200,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (window != nullptr && show >= 0) ShowWindow(window, show);
     return window;
 }

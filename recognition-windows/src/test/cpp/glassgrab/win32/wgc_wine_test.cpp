@@ -64,7 +64,8 @@ struct Dll {
     HMODULE module = LoadLibraryW(L"glassgrab.dll");
     template <class F>
     F get(const char* method) {
-        const std::string name = std::string("Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_") + method;
+        const std::string name =
+            std::string("Java_com_zunth_recognition_windows_capture_JniWindowsCaptureNativeBridge_") + method;
         return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name.c_str())));
     }
 };

@@ -43,10 +43,19 @@ TEST_F(Recognizer, BadArgumentsGiveNullWithoutTouchingTheArray) {
     } rows[] = {
         {"null array", [](Call& c) { c.nullArray = true; }},
         {"width 0", [](Call& c) { c.width = 0; }},
-        {"negative height", [](Call& c) { c.height = -1; c.arrayBytes = 0; }},
+        {"negative height",
+         [](Call& c) {
+             c.height = -1;
+             c.arrayBytes = 0;
+         }},
         {"stride below width x 4", [](Call& c) { c.stride = 399; }},
         {"array one byte short", [](Call& c) { c.arrayBytes = 20 * 412 - 1; }},
-        {"height x stride beyond 32 bits", [](Call& c) { c.height = 1 << 20; c.stride = 1 << 12; c.arrayBytes = 64; }},
+        {"height x stride beyond 32 bits",
+         [](Call& c) {
+             c.height = 1 << 20;
+             c.stride = 1 << 12;
+             c.arrayBytes = 64;
+         }},
         {"x at the width", [](Call& c) { c.x = 100; }},
         {"y at the height", [](Call& c) { c.y = 20; }},
         {"zero width", [](Call& c) { c.w = 0; }},

@@ -76,8 +76,8 @@ std::optional<std::u16string> FakeOcrEngine::Recognize(const Ocr&, const Bitmap&
     if (b.noResult) return std::nullopt;
     if (b.text) return b.text;
     char derived[64];  // size and the first pixel as B,G,R,A
-    std::snprintf(derived, sizeof derived, "%dx%d %02X%02X%02X%02X", bitmap.width, bitmap.height, b.bgra[0],
-                  b.bgra[1], b.bgra[2], b.bgra[3]);
+    std::snprintf(derived, sizeof derived, "%dx%d %02X%02X%02X%02X", bitmap.width, bitmap.height, b.bgra[0], b.bgra[1],
+                  b.bgra[2], b.bgra[3]);
     return std::u16string(derived, derived + std::char_traits<char>::length(derived));
 }
 

@@ -78,9 +78,12 @@ HRESULT enter(const char* call) {
         s.staged.erase(it);
     }
     switch (how) {
-        case Failure::BadAlloc: throw std::bad_alloc();
-        case Failure::NonStandard: throw 42;
-        case Failure::Hresult: break;
+        case Failure::BadAlloc:
+            throw std::bad_alloc();
+        case Failure::NonStandard:
+            throw 42;
+        case Failure::Hresult:
+            break;
     }
     return hresult;
 }

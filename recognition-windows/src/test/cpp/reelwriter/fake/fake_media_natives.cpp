@@ -24,14 +24,14 @@ JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_video_FakeMediaFoundat
 }
 
 JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_video_FakeMediaFoundation_failAt(JNIEnv* env, jclass,
-                                                                                          jstring call, jint nth,
-                                                                                          jint hresult) {
+                                                                                           jstring call, jint nth,
+                                                                                           jint hresult) {
     fakemedia::failAt(jni::jstringToUtf8(env, call), nth, static_cast<HRESULT>(hresult));
 }
 
 JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_video_FakeMediaFoundation_throwAt(JNIEnv* env, jclass,
-                                                                                           jstring call, jint nth,
-                                                                                           jboolean standard) {
+                                                                                            jstring call, jint nth,
+                                                                                            jboolean standard) {
     fakemedia::failAt(jni::jstringToUtf8(env, call), nth, S_OK,
                       standard ? fakemedia::Failure::BadAlloc : fakemedia::Failure::NonStandard);
 }
@@ -46,13 +46,13 @@ JNIEXPORT jstring JNICALL Java_com_zunth_recognition_windows_video_FakeMediaFoun
 }
 
 JNIEXPORT jstring JNICALL Java_com_zunth_recognition_windows_video_FakeMediaFoundation_recordedPath(JNIEnv* env,
-                                                                                                   jclass) {
+                                                                                                    jclass) {
     return javaString(env, fakemedia::record().path);
 }
 
 // Time and duration of every sample written, one pair after another.
 JNIEXPORT jlongArray JNICALL Java_com_zunth_recognition_windows_video_FakeMediaFoundation_sampleTimes(JNIEnv* env,
-                                                                                                     jclass) {
+                                                                                                      jclass) {
     const fakemedia::WriterRecord record = fakemedia::record();
     std::vector<jlong> times;
     for (const auto& s : record.samples) {
@@ -67,7 +67,7 @@ JNIEXPORT jlongArray JNICALL Java_com_zunth_recognition_windows_video_FakeMediaF
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_zunth_recognition_windows_video_FakeMediaFoundation_lastSampleBytes(JNIEnv* env,
-                                                                                                         jclass) {
+                                                                                                          jclass) {
     const fakemedia::WriterRecord record = fakemedia::record();
     if (record.samples.empty()) {
         return nullptr;
@@ -87,13 +87,12 @@ JNIEXPORT jint JNICALL Java_com_zunth_recognition_windows_video_FakeMediaFoundat
 }
 
 JNIEXPORT void JNICALL Java_com_zunth_recognition_windows_video_FakeMediaFoundation_holdWrites(JNIEnv*, jclass,
-                                                                                              jboolean hold) {
+                                                                                               jboolean hold) {
     fakemedia::holdWrites(hold == JNI_TRUE);
 }
 
-JNIEXPORT jboolean JNICALL Java_com_zunth_recognition_windows_video_FakeMediaFoundation_awaitHeldWrite(JNIEnv*,
-                                                                                                      jclass,
-                                                                                                      jint timeoutMs) {
+JNIEXPORT jboolean JNICALL Java_com_zunth_recognition_windows_video_FakeMediaFoundation_awaitHeldWrite(JNIEnv*, jclass,
+                                                                                                       jint timeoutMs) {
     return fakemedia::awaitHeldWrite(timeoutMs) ? JNI_TRUE : JNI_FALSE;
 }
 

@@ -6,8 +6,8 @@
 #include "jni_support.h"
 #include "tableseer/failure_points.h"
 
-extern "C" JNIEXPORT void JNICALL Java_com_zunth_recognition_testkit_NativeFaults_arm(JNIEnv* env, jclass,
-                                                                                      jstring site, jint nth) {
+extern "C" JNIEXPORT void JNICALL Java_com_zunth_recognition_testkit_NativeFaults_arm(JNIEnv* env, jclass, jstring site,
+                                                                                      jint nth) {
     tableseer::armFailurePoint(jni::jstringToUtf8(env, site).c_str(), nth);
 }
 

@@ -39,8 +39,8 @@ struct Fixture : ::testing::Test {
 
     jobject update(jlong h, jbyteArray pixels, jint width, jint height, jint stride) {
         return Java_com_zunth_recognition_windows_preprocess_WindowsNativeActiveRegionSession_nativeUpdate(
-            fake.env(), nullptr, h, pixels, width, height, stride, 1, 1000, 378, 5, 3, 0.5, 0, 35, 0.4, 3, 8, 32, 2,
-            0, JNI_TRUE, 1, JNI_TRUE, nullptr, nullptr, nullptr, names, nullptr);
+            fake.env(), nullptr, h, pixels, width, height, stride, 1, 1000, 378, 5, 3, 0.5, 0, 35, 0.4, 3, 8, 32, 2, 0,
+            JNI_TRUE, 1, JNI_TRUE, nullptr, nullptr, nullptr, names, nullptr);
     }
 };
 

@@ -20,7 +20,9 @@ struct Points {
         x.push_back(px);
         y.push_back(py);
     }
-    void onCircle(double cx, double cy, double r, double theta) { add(cx + r * std::cos(theta), cy + r * std::sin(theta)); }
+    void onCircle(double cx, double cy, double r, double theta) {
+        add(cx + r * std::cos(theta), cy + r * std::sin(theta));
+    }
 };
 
 bool isInitial(const CircleFit& f) {
@@ -45,8 +47,8 @@ TEST(CircleFit, FailuresLeaveTheInitialRecord) {
     for (int i = 0; i < 5; ++i) {
         coincident.add(4, 4);
     }
-    const Case cases[] = {{"none", {}}, {"one point", one}, {"two points", two}, {"one row", row},
-                          {"one point five times", coincident}};
+    const Case cases[] = {
+        {"none", {}}, {"one point", one}, {"two points", two}, {"one row", row}, {"one point five times", coincident}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CircleFit fit;
@@ -85,7 +87,7 @@ TEST(CircleFit, PercentilesSectorsAndRuns) {
     struct RunCase {
         std::vector<int> occupied;
         int32_t run;
-    } runs[] = {{{}, 0}, {{14, 15, 0, 1}, 4}, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 16},
+    } runs[] = {{{}, 0},  {{14, 15, 0, 1}, 4},      {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 16},
                 {{3}, 1}, {{0, 2, 4, 5, 6, 15}, 3}, {{15, 0}, 2}};
     for (const RunCase& c : runs) {
         int32_t flags[16] = {};

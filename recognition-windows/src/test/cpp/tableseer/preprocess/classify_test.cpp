@@ -212,10 +212,10 @@ TEST_F(ClassifyFixture, ExclusionMaskClearsCellsAndReleasesThemAsFresh) {
 }
 
 TEST_F(ClassifyFixture, ColourFlags) {
-    config.whiteRules = {ColorRule{0, 255, 0, 255, 200, 255, -1, -1, -1}};   // bluish
-    config.specialRules = {ColorRule{0, 40, 0, 40, 0, 40, -1, -1, -1}};      // any dark
-    frame.fill({0, 0, 1, 1}, 0, 0, 250);    // white by rule only
-    frame.fill({1, 0, 2, 1}, 150, 150, 150);  // light grey
+    config.whiteRules = {ColorRule{0, 255, 0, 255, 200, 255, -1, -1, -1}};  // bluish
+    config.specialRules = {ColorRule{0, 40, 0, 40, 0, 40, -1, -1, -1}};     // any dark
+    frame.fill({0, 0, 1, 1}, 0, 0, 250);                                    // white by rule only
+    frame.fill({1, 0, 2, 1}, 150, 150, 150);                                // light grey
     classify(1000);
     EXPECT_EQ(s.cellWhite[0], 1);
     EXPECT_EQ(s.cellLightGrey[0], 1);
@@ -280,8 +280,8 @@ TEST(ClassifyPaths, BlockwiseEqualsPerCellOnRandomFrames) {
             if (step % 10 == 3) {
                 exclusions.clear();
                 for (uint32_t k = rng() % 3; k > 0; --k) {
-                    exclusions.push_back({(rng() % 100) / 100.0, (rng() % 100) / 100.0, (rng() % 30) / 100.0,
-                                          (rng() % 30) / 100.0});
+                    exclusions.push_back(
+                        {(rng() % 100) / 100.0, (rng() % 100) / 100.0, (rng() % 30) / 100.0, (rng() % 30) / 100.0});
                 }
             }
             t += rng() % 8 == 0 ? -40 : int64_t(rng() % 300);

@@ -61,14 +61,14 @@ TEST(ColorRules, FixedPredicates) {
         bool white, grey, dark, red;
     };
     const std::vector<Case> cases = {
-        {{181, 181, 181}, true, true, false, false},   // white is also within the grey upper bounds
-        {{180, 185, 185}, false, true, false, false},  // 180 is not above 180
-        {{255, 255, 224}, false, false, false, false}, // spread 31
+        {{181, 181, 181}, true, true, false, false},    // white is also within the grey upper bounds
+        {{180, 185, 185}, false, true, false, false},   // 180 is not above 180
+        {{255, 255, 224}, false, false, false, false},  // spread 31
         {{221, 220, 218}, true, true, false, false},
         {{222, 220, 218}, true, false, false, false},  // b0 above the grey bound
         {{120, 120, 120}, false, true, false, false},
         {{75, 75, 30}, false, false, true, false},
-        {{75, 75, 29}, false, false, false, false},    // spread 46
+        {{75, 75, 29}, false, false, false, false},  // spread 46
         {{145, 100, 90}, false, false, false, true},
         {{144, 100, 90}, false, false, false, false},  // dominance 44
     };
@@ -167,8 +167,8 @@ TEST(NormalizedBoxes, ToRectTable) {
     for (const Case& c : cases) {
         EXPECT_EQ(normalizedBoxToRect(c.box, c.width, c.height), c.expected) << c.what;
     }
-    const std::vector<PixelRect> kept =
-        normalizedBoxesToRects({{0.5, 0, 0, 1}, {0.25, 0.5, 0.25, 0.25}, {0.5, 0, -0.25, 1}, {0.25, 0.5, 0.25, 0.25}}, 100, 10);
+    const std::vector<PixelRect> kept = normalizedBoxesToRects(
+        {{0.5, 0, 0, 1}, {0.25, 0.5, 0.25, 0.25}, {0.5, 0, -0.25, 1}, {0.25, 0.5, 0.25, 0.25}}, 100, 10);
     ASSERT_EQ(kept.size(), 2u);  // duplicates stay
     EXPECT_EQ(kept[0], (PixelRect{25, 5, 50, 8}));
     EXPECT_EQ(kept[1], kept[0]);

@@ -46,7 +46,9 @@ const Size kSizes[] = {{1920, 1080}, {3840, 2160}};
 struct Painter {
     TestFrame& frame;
     int32_t scale;
-    void white(int32_t l, int32_t t, int32_t r, int32_t b) { frame.white({l * scale, t * scale, r * scale, b * scale}); }
+    void white(int32_t l, int32_t t, int32_t r, int32_t b) {
+        frame.white({l * scale, t * scale, r * scale, b * scale});
+    }
 };
 
 // The frames that one scene alternates between (a single frame for the static scenes).
@@ -180,10 +182,14 @@ public:
 private:
     static double timeUnitToNs(benchmark::TimeUnit unit) {
         switch (unit) {
-            case benchmark::kSecond: return 1e9;
-            case benchmark::kMillisecond: return 1e6;
-            case benchmark::kMicrosecond: return 1e3;
-            default: return 1;
+            case benchmark::kSecond:
+                return 1e9;
+            case benchmark::kMillisecond:
+                return 1e6;
+            case benchmark::kMicrosecond:
+                return 1e3;
+            default:
+                return 1;
         }
     }
 

@@ -80,8 +80,8 @@ TEST(RawRegions, MembershipMatchesPlainFloodFill) {
 
 TEST(RawRegions, MinimumCellsAndSpecialCount) {
     GridSession g(1920, 1080, 378);
-    g.activate(10, 10, true);          // a lone cell: its box covers only a few cells
-    g.activate(50, 50, true);          // two cells two rows apart in one column join
+    g.activate(10, 10, true);  // a lone cell: its box covers only a few cells
+    g.activate(50, 50, true);  // two cells two rows apart in one column join
     g.activate(52, 50, true);
     g.finish();
     PreprocessUpdateConfig config = plainConfig();
@@ -132,7 +132,7 @@ TEST(DensitySplit, CandidateRule) {
         bool expected;
     };
     const std::vector<Case> cases = {
-        {1200, 0.2, true, true}, {1200, 0.38, true, false}, {1200, 0.02, true, false},
+        {1200, 0.2, true, true},  {1200, 0.38, true, false}, {1200, 0.02, true, false},
         {1199, 0.2, true, false}, {1200, 0.2, false, false}, {1600, 0.02, true, true},  // estimate 32
     };
     for (const Case& c : cases) {
@@ -214,7 +214,8 @@ std::vector<RegionRecord> referenceSplit(const ActiveRegionSession& s, const Pre
     for (size_t i = 0; i < cells; ++i) {
         const PixelRect& b = parent.box;
         seed[i] = s.cellX[i] >= b.left && s.cellX[i] < b.right && s.cellY[i] >= b.top && s.cellY[i] < b.bottom &&
-                  s.cellTimerActive[i] && s.cellWhite[i] && isDenseWindow(s, config, int32_t(i) / columns, int32_t(i) % columns);
+                  s.cellTimerActive[i] && s.cellWhite[i] &&
+                  isDenseWindow(s, config, int32_t(i) / columns, int32_t(i) % columns);
     }
     auto accept = [&](const CellExtents& e) {
         const PixelRect box = cellExtentBox(s, e);
@@ -229,7 +230,8 @@ std::vector<RegionRecord> referenceSplit(const ActiveRegionSession& s, const Pre
         return true;
     };
     const int32_t maxParts = std::max(1, config.densityMaxParts);
-    for (const std::vector<size_t>& group : plainEightNeighbourGroups(s, [&](size_t cell) { return seed[cell] != 0; })) {
+    for (const std::vector<size_t>& group :
+         plainEightNeighbourGroups(s, [&](size_t cell) { return seed[cell] != 0; })) {
         CellExtents whole;
         for (size_t cell : group) whole.addCell(s, cell);
         if (!accept(whole)) {
@@ -258,7 +260,8 @@ TEST(DensitySplit, PartsMatchThePlainSplit) {
         for (int32_t r = 4; r < rows - 4; ++r)
             for (int32_t c = 4; c < columns - 4; ++c) g.activate(r, c, rng() % 9 == 0);
         for (int patch = 0; patch < 6; ++patch) {
-            const int32_t r0 = 4 + int32_t(rng() % unsigned(rows - 16)), c0 = 4 + int32_t(rng() % unsigned(columns - 30));
+            const int32_t r0 = 4 + int32_t(rng() % unsigned(rows - 16)),
+                          c0 = 4 + int32_t(rng() % unsigned(columns - 30));
             const int32_t h = 1 + int32_t(rng() % 10), w = 3 + int32_t(rng() % 25);
             for (int32_t r = r0; r < std::min(rows - 4, r0 + h); ++r)
                 for (int32_t c = c0; c < std::min(columns - 4, c0 + w); ++c) g.activate(r, c, rng() % 5 != 0);

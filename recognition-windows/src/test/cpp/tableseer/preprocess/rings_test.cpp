@@ -19,7 +19,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-
 // A laid-out grid whose cells the test paints directly.
 struct Grid {
     ActiveRegionSession s;
@@ -176,7 +175,7 @@ TEST(RingChecks, RecordingKeepsTheFurthestEvent) {
         int32_t expectRingHits;
     } steps[] = {
         {1, 5, "component_too_small", nullptr, nullptr, "component_too_small", 0, 0},
-        {1, 5, "tie", nullptr, nullptr, "component_too_small", 0, 0},           // a tie keeps the first
+        {1, 5, "tie", nullptr, nullptr, "component_too_small", 0, 0},  // a tie keeps the first
         {1, 4, "fewer", nullptr, nullptr, "component_too_small", 0, 0},
         {2, 3, "component_median_residual", &fitA, nullptr, "component_median_residual", 10, 0},  // higher rank
         {2, 9, "component_fit_failed", nullptr, nullptr, "component_fit_failed", 10, 0},  // keeps replaced fit values
@@ -319,7 +318,8 @@ TEST(RingScan, ColourPointsAndComponentSizes) {
              g.s.cellExcluded[g.at(0, 0)] = 1;
          },
          "insufficient_color_points", 47, 0, 0},
-        {"48 cells two apart in a row join", [](Grid& g) {
+        {"48 cells two apart in a row join",
+         [](Grid& g) {
              for (int i = 0; i < 48; ++i) g.paint(g.at(40, 2 * i), 0);
          },
          "component_fit_failed", 48, 1, 48},
@@ -435,9 +435,9 @@ TEST(RingScan, ArcsOfOneCircleClusterAndConcentricRingsDoNot) {
 
 TEST(RingScan, MatchesAreNumberedAcrossNamesAndBoxesClampToTheFrame) {
     Grid g(200, 200, 100);
-    g.ring(0, 12, 12, 9);    // near the top left corner
-    g.ring(0, 88, 88, 9);    // near the bottom right corner
-    g.ring(2, 50, 70, 10);   // another name
+    g.ring(0, 12, 12, 9);   // near the top left corner
+    g.ring(0, 88, 88, 9);   // near the bottom right corner
+    g.ring(2, 50, 70, 10);  // another name
     auto out = g.scan({{"blue", channelRule(2)}, {"red", channelRule(0)}});
     ASSERT_EQ(out.matches.size(), 3u);
     EXPECT_EQ(out.matches[0].colorName, "blue");

@@ -26,7 +26,6 @@ constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 constexpr double kPi = 3.141592653589793;
 
-
 enum Scene { kIdle, kRings, kSpecks, kLargeAreas, kSmallGroups };
 const char* kSceneNames[] = {"idle", "rings", "specks", "large_areas", "small_groups"};
 

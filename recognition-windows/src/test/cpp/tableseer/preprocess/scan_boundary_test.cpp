@@ -146,8 +146,9 @@ TEST_F(Fixture, MissingResultClassesLeaveTheLookupErrorPending) {
 }
 
 TEST_F(Fixture, FailedJavaAllocationInTheWhiteBuilderIsClearedAndReported) {
-    for (const char* cls : {"java/util/ArrayList", "com/zunth/recognition/core/preprocess/WhiteComponentConnectionSummary",
-                            "com/zunth/recognition/core/preprocess/WhiteComponentConnectionFrame"}) {
+    for (const char* cls :
+         {"java/util/ArrayList", "com/zunth/recognition/core/preprocess/WhiteComponentConnectionSummary",
+          "com/zunth/recognition/core/preprocess/WhiteComponentConnectionFrame"}) {
         SCOPED_TRACE(cls);
         fake.failNewObjectOf = {cls};
         EXPECT_EQ(white(handle), nullptr);

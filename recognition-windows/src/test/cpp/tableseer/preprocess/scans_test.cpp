@@ -26,7 +26,9 @@ namespace {
 // A laid-out session whose cells the tests set directly.
 struct Cells {
     ActiveRegionSession s;
-    Cells(int32_t width, int32_t height, int32_t gridCells) { layoutSampleGrid(s, width, height, width * 4, gridCells); }
+    Cells(int32_t width, int32_t height, int32_t gridCells) {
+        layoutSampleGrid(s, width, height, width * 4, gridCells);
+    }
     size_t at(int32_t row, int32_t column) const { return static_cast<size_t>(row * s.gridColumns + column); }
     size_t count() const { return s.cellX.size(); }
     void colour(size_t i, uint8_t b0, uint8_t b1, uint8_t b2) {
@@ -83,7 +85,6 @@ std::vector<std::vector<size_t>> referenceComponents(const ActiveRegionSession& 
     return out;
 }
 
-
 const NormalizedBox kWhole{0, 0, 1, 1};
 
 // ---- hand-colour scan --------------------------------------------------------------------------------------
@@ -105,7 +106,7 @@ TEST(HandColorScan, MergeExamples) {
         std::vector<GridComponent> groups;
         int32_t maxGap, minShared;
         size_t merged;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"4 shared rows, 2 columns between", {component(0, 5, 0, 3), component(2, 9, 6, 8)}, 2, 4, 1},
         {"3 columns between", {component(0, 5, 0, 3), component(2, 9, 7, 8)}, 2, 4, 2},
@@ -146,7 +147,7 @@ TEST(HandColorScan, PartnerAndVerdict) {
         const char* reason;
         int32_t gap, adjacency, above, below;
         int partner;  // index into whites, -1 none
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"accepted, overflow 2 and 2", component(1, 11, 0, 2), {component(3, 9, 4, 5)}, nullptr, true, "", 1, 7, 2, 2, 0},
         {"overflow 3 and 3", component(0, 12, 0, 2), {component(3, 9, 4, 5)}, nullptr, false, "vertical_overflow", 1, 7,
@@ -188,9 +189,9 @@ TEST(HandColorScan, PartnerAndVerdict) {
         } else {
             const PixelRect& w = c.whites[static_cast<size_t>(c.partner)].box;
             EXPECT_EQ(r.partnerBox, w);
-            EXPECT_EQ(r.unionBox, (PixelRect{std::min(w.left, c.group.box.left), std::min(w.top, c.group.box.top),
-                                             std::max(w.right, c.group.box.right),
-                                             std::max(w.bottom, c.group.box.bottom)}));
+            EXPECT_EQ(r.unionBox,
+                      (PixelRect{std::min(w.left, c.group.box.left), std::min(w.top, c.group.box.top),
+                                 std::max(w.right, c.group.box.right), std::max(w.bottom, c.group.box.bottom)}));
         }
     }
 }
@@ -272,7 +273,7 @@ TEST(SpecialAreaScan, KindsSelectPrefixStateAndMode) {
         const char* prefix;
         const char* state;
         bool hand;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"dealer_hand", "normal", "hand", "special_area_observed", true},
         {"table", "hand_active_region_1fps", "table", "hand_observed", true},
@@ -299,10 +300,13 @@ TEST(SpecialAreaScan, GroupsAreaOverlapAndSpecialFilter) {
     // 200 x 100 pixels, 100 x 50 cells of 2 pixels: even rows sample x = 2c + 1, odd rows 2c + 2; y = 2r + 1.
     Cells g(200, 100, 100);
     g.white(g.at(0, 0));
-    g.white(g.at(1, 1));                                                  // diagonal: one group with (0, 0)
-    g.block(10, 12, 10, 14, [&](size_t i) { g.white(i); });               // samples x 21..30, y 21..25
-    g.s.cellLightGrey[g.at(20, 50)] = 1;                                   // light grey only
-    g.block(30, 31, 80, 81, [&](size_t i) { g.white(i); g.s.cellSpecial[i] = 1; });
+    g.white(g.at(1, 1));                                     // diagonal: one group with (0, 0)
+    g.block(10, 12, 10, 14, [&](size_t i) { g.white(i); });  // samples x 21..30, y 21..25
+    g.s.cellLightGrey[g.at(20, 50)] = 1;                     // light grey only
+    g.block(30, 31, 80, 81, [&](size_t i) {
+        g.white(i);
+        g.s.cellSpecial[i] = 1;
+    });
     g.s.cellSpecial[g.at(10, 10)] = 1;
     g.s.cellSpecial[g.at(11, 11)] = 1;
     g.s.cellSpecial[g.at(11, 9)] = 1;  // sample (20, 23): inside the block's box, outside its samples' tight box
@@ -345,10 +349,10 @@ TEST(SpecialAreaScan, GroupsAreaOverlapAndSpecialFilter) {
         NormalizedBox area;
         size_t regions;
     } areas[] = {
-        {"ends at the group's left edge", {0.05, 0, 0.05, 1}, 0},       // 10..20
-        {"one pixel into the group", {0.05, 0, 0.055, 1}, 1},           // 10..21
-        {"starts at the group's right edge", {0.16, 0, 0.1, 1}, 0},     // 32..52
-        {"zero width off the pixel grid", {0.1025, 0.1, 0, 0.2}, 1},    // x 20.5: one pixel, 20..21
+        {"ends at the group's left edge", {0.05, 0, 0.05, 1}, 0},     // 10..20
+        {"one pixel into the group", {0.05, 0, 0.055, 1}, 1},         // 10..21
+        {"starts at the group's right edge", {0.16, 0, 0.1, 1}, 0},   // 32..52
+        {"zero width off the pixel grid", {0.1025, 0.1, 0, 0.2}, 1},  // x 20.5: one pixel, 20..21
         {"empty", {}, 0},
     };
     for (const AreaCase& c : areas) {
@@ -404,7 +408,7 @@ TEST(WhiteConnections, NamesIdsAndOrder) {
         std::vector<std::string> names;
         std::vector<NormalizedBox> boxes;
         std::vector<std::vector<std::string>> expected;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"a bar out of the search box reaches a far box",
          {"far"}, {pixels(100, 0, 130, 20)}, {{"far"}}},
@@ -451,9 +455,10 @@ TEST(WhiteConnections, PartOfTheFrameAgreesWithAPlainSearch) {
         Cells g(200, 100, 60 + trial);
         for (size_t i = 0; i < g.count(); ++i)
             if (rng() % 3 == 0) g.white(i);
-        const NormalizedBox searchBox = pixels(int32_t(rng() % 100), int32_t(rng() % 50), 100 + int32_t(rng() % 100),
-                                               50 + int32_t(rng() % 50));
-        const std::vector<NormalizedBox> boxes = {pixels(0, 0, 60, 40), pixels(140, 0, 200, 50), pixels(50, 60, 120, 100)};
+        const NormalizedBox searchBox =
+            pixels(int32_t(rng() % 100), int32_t(rng() % 50), 100 + int32_t(rng() % 100), 50 + int32_t(rng() % 50));
+        const std::vector<NormalizedBox> boxes = {pixels(0, 0, 60, 40), pixels(140, 0, 200, 50),
+                                                  pixels(50, 60, 120, 100)};
         // The rectangles as the scan sees them.
         const PixelRect search = normalizedBoxToRect(searchBox, 200, 100);
         const std::vector<PixelRect> targets = normalizedBoxesToRects(boxes, 200, 100);
@@ -462,7 +467,8 @@ TEST(WhiteConnections, PartOfTheFrameAgreesWithAPlainSearch) {
                    g.s.cellY[cell] < r.bottom;
         };
         std::vector<std::pair<size_t, std::vector<std::string>>> want;
-        for (const auto& group : plainEightNeighbourGroups(g.s, [&](size_t cell) { return g.s.cellWhite[cell] != 0; })) {
+        for (const auto& group :
+             plainEightNeighbourGroups(g.s, [&](size_t cell) { return g.s.cellWhite[cell] != 0; })) {
             size_t seed = SIZE_MAX;
             for (size_t cell : group)
                 if (inside(search, cell)) seed = std::min(seed, cell);
@@ -519,8 +525,8 @@ TEST(ScanSearches, AgreeWithUnionFindOnRandomMasks) {
             {0, 0, w / 2, h / 2}, {w / 2, 0, w, h / 2}, {0, h / 2, w / 2, h}, {w / 2, h / 2, w, h}};
         std::vector<NormalizedBox> boxes;
         for (const PixelRect& q : quads) {
-            boxes.push_back({double(q.left) / w, double(q.top) / h, double(q.right - q.left) / w,
-                             double(q.bottom - q.top) / h});
+            boxes.push_back(
+                {double(q.left) / w, double(q.top) / h, double(q.right - q.left) / w, double(q.bottom - q.top) / h});
         }
         const WhiteConnectionResult white =
             detectWhiteComponentConnections(g.s, 1, kWhole, {"q0", "q1", "q2", "q3"}, boxes);
@@ -600,7 +606,7 @@ TEST(ScanSearches, ScansBetweenUpdatesChangeNothingTheNextUpdateSees) {
     config.gridCells = 120;
     config.confirmHits = 1;
     config.specialEnabled = false;  // regions need no special cells
-    config.staleAfterMs = 250;  // stale passes run, and they use the visit stamp too
+    config.staleAfterMs = 250;      // stale passes run, and they use the visit stamp too
     config.shortStaleAfterMs = 150;
     config.ringRules = {{"red", channelRule(0)}};
     ActiveRegionSession plain;
@@ -614,7 +620,8 @@ TEST(ScanSearches, ScansBetweenUpdatesChangeNothingTheNextUpdateSees) {
         f.white({150, 100, 200, 150});
         f.fill({120, 10, 140, 40}, 230, 20, 20);
         const int64_t t = 1000 + frame * 100;
-        const PreprocessFrameResult a = updateSession(plain, f.data(), f.width, f.height, f.stride, frame, t, config, {});
+        const PreprocessFrameResult a =
+            updateSession(plain, f.data(), f.width, f.height, f.stride, frame, t, config, {});
         const PreprocessFrameResult b =
             updateSession(scanned, f.data(), f.width, f.height, f.stride, frame, t, config, {});
         SCOPED_TRACE(frame);

@@ -89,8 +89,7 @@ TEST(Tracker, RingClaimsLabelInsteadOfReporting) {
     t.run({
         {"claimed by a ring", {kBox}, {{"red", ring}}, {}, {"track-1 1 0"}},
         {"labelled tracks give no probe", {}, {}, {}, {"track-1 0 1"}},
-        {"a region report clears the label", {kBox}, {}, {"region-track-1 active 100,100,200,200 1"},
-         {"track-1 1 0"}},
+        {"a region report clears the label", {kBox}, {}, {"region-track-1 active 100,100,200,200 1"}, {"track-1 1 0"}},
         {"then the probe comes", {}, {}, {"region-track-1 exit_probe 100,100,200,200 1"}, {"track-1 0 1"}},
     });
     EXPECT_TRUE(t.g.s.tracks[0].label.empty());
@@ -134,7 +133,10 @@ TEST(Tracker, ExitProbePutOffByAFullCapComesLater) {
     waiting.misses = 0;
     t.g.s.tracks = {ending, waiting};
     t.run({
-        {"the cap is full: the second probe waits", {}, {}, {"region-track-1 exit_probe 500,500,600,600 3"},
+        {"the cap is full: the second probe waits",
+         {},
+         {},
+         {"region-track-1 exit_probe 500,500,600,600 3"},
          {"track-2 0 1"}},
         {"and comes in the next update", {}, {}, {"region-track-2 exit_probe 100,100,200,200 0"}, {}},
     });
@@ -144,8 +146,11 @@ TEST(Tracker, RingCentreOnEdgeDoesNotClaimButHalfCoverageDoes) {
     TrackerScenario t;
     t.config.confirmHits = 1;
     t.run({
-        {"centre on the ring's right edge", {kBox}, {{"red", {140, 140, 150, 160}}},
-         {"region-track-1 active 100,100,200,200 1"}, {"track-1 1 0"}},
+        {"centre on the ring's right edge",
+         {kBox},
+         {{"red", {140, 140, 150, 160}}},
+         {"region-track-1 active 100,100,200,200 1"},
+         {"track-1 1 0"}},
     });
     TrackerScenario half;
     half.config.confirmHits = 1;
@@ -160,10 +165,17 @@ TEST(Tracker, PiecesOfTheAnchor) {
     const PixelRect piece{100, 100, 190, 200};  // smaller than the anchor and wholly inside it
     t.run({
         {"reported", {kBox}, {}, {"region-track-1 active 100,100,200,200 1"}, {"track-1 1 0"}},
-        {"a piece of a dense anchor reports the anchor", {piece}, {}, {"region-track-1 active 100,100,200,200 2"},
+        {"a piece of a dense anchor reports the anchor",
+         {piece},
+         {},
+         {"region-track-1 active 100,100,200,200 2"},
          {"track-1 2 0"}},
-        {"a piece of a faded anchor is a miss with one probe", {piece}, {}, {"region-track-1 exit_probe 100,100,200,200 2"},
-         {"track-1 2 1"}, false},
+        {"a piece of a faded anchor is a miss with one probe",
+         {piece},
+         {},
+         {"region-track-1 exit_probe 100,100,200,200 2"},
+         {"track-1 2 1"},
+         false},
         {"and again, without a probe", {piece}, {}, {}, {"track-1 2 2"}, false},
         {"until the misses run out", {piece}, {}, {}, {}, false},
     });
@@ -172,7 +184,10 @@ TEST(Tracker, PiecesOfTheAnchor) {
     limit.config.confirmHits = 1;
     limit.run({{"reported", {kBox}, {}, {"region-track-1 active 100,100,200,200 1"}, {"track-1 1 0"}}});
     limit.config.denseScore = 1.0;  // every cell is white: the anchor's density is exactly 1
-    limit.run({{"density at the limit: a miss with its probe", {piece}, {}, {"region-track-1 exit_probe 100,100,200,200 1"},
+    limit.run({{"density at the limit: a miss with its probe",
+                {piece},
+                {},
+                {"region-track-1 exit_probe 100,100,200,200 1"},
                 {"track-1 1 1"}}});
 }
 
@@ -182,8 +197,8 @@ TEST(Tracker, PieceReportsTheCountsOfItsAnchor) {
     t.run({{"reported", {kBox}, {}, {"region-track-1 active 100,100,200,200 1"}, {"track-1 1 0"}}});
     // Special cells only where the anchor reaches beyond the piece.
     for (size_t i = 0; i < t.g.s.cellX.size(); ++i) {
-        t.g.s.cellSpecial[i] = t.g.s.cellX[i] >= 190 && t.g.s.cellX[i] < 200 && t.g.s.cellY[i] >= 100 &&
-                               t.g.s.cellY[i] < 200;
+        t.g.s.cellSpecial[i] =
+            t.g.s.cellX[i] >= 190 && t.g.s.cellX[i] < 200 && t.g.s.cellY[i] >= 100 && t.g.s.cellY[i] < 200;
     }
     t.g.finish();
     RegionRecord piece;
@@ -213,14 +228,20 @@ TEST(Tracker, SharedCapAndCut) {
     two.config.confirmHits = 1;
     two.config.maxRegions = 2;
     two.run({
-        {"two reported", {kBox, other}, {}, {"region-track-1 active 100,100,200,200 1",
-                                               "region-track-2 active 500,500,600,600 1"},
+        {"two reported",
+         {kBox, other},
+         {},
+         {"region-track-1 active 100,100,200,200 1", "region-track-2 active 500,500,600,600 1"},
          {"track-1 1 0", "track-2 1 0"}},
-        {"a new region and a probe share the cap", {{900, 900, 1000, 1000}, kBox}, {},
+        {"a new region and a probe share the cap",
+         {{900, 900, 1000, 1000}, kBox},
+         {},
          {"region-track-3 active 900,900,1000,1000 1", "region-track-1 active 100,100,200,200 2"},
          {"track-3 1 0", "track-1 2 0"}},
-        {"both probes fit the cap", {}, {}, {"region-track-3 exit_probe 900,900,1000,1000 1",
-                                                        "region-track-1 exit_probe 100,100,200,200 2"},
+        {"both probes fit the cap",
+         {},
+         {},
+         {"region-track-3 exit_probe 900,900,1000,1000 1", "region-track-1 exit_probe 100,100,200,200 2"},
          {"track-3 0 1", "track-1 0 1"}},
     });
 }

@@ -25,7 +25,7 @@ TEST(ColorRuleDecoding, RecordLengthFollowsTheArrayLength) {
     const RuleCase cases[] = {
         {80, 5, true},   // a multiple of 16 is read as 16-int records, not eight 10-int ones
         {26, 2, false},  // two 10-int records, ints 20..25 ignored
-        {16, 1, true},   {15, 1, false}, {10, 1, false}, {9, 0, false}, {0, 0, false}, {32, 2, true}, {39, 3, false},
+        {16, 1, true},  {15, 1, false}, {10, 1, false}, {9, 0, false}, {0, 0, false}, {32, 2, true}, {39, 3, false},
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.length);

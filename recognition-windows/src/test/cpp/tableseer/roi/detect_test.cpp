@@ -14,8 +14,10 @@
 #include "tableseer/roi/roi_test_support.h"
 
 extern "C" {
-JNIEXPORT jfloatArray JNICALL Java_com_zunth_recognition_windows_detection_onnx_WindowsDragonCardClassifier_detectRoiNative(
-    JNIEnv*, jclass, jintArray, jint, jint, jint, jint);
+JNIEXPORT jfloatArray JNICALL
+Java_com_zunth_recognition_windows_detection_onnx_WindowsDragonCardClassifier_detectRoiNative(JNIEnv*, jclass,
+                                                                                              jintArray, jint, jint,
+                                                                                              jint, jint);
 JNIEXPORT jcharArray JNICALL
 Java_com_zunth_recognition_windows_security_WindowsModelKeyProvider_nativeModelPassphrase(JNIEnv*, jclass);
 }
@@ -49,7 +51,8 @@ TEST(DetectDragonRois, RenderedGlyphGivesOneBoxOfATemplatesSize) {
         ASSERT_EQ(found.size(), 1u);
         const PixelRect& b = found[0].box;
         bool templateSized = false;
-        for (const RawGlyphTemplate& s : table) templateSized |= b.right - b.left == s.width && b.bottom - b.top == s.height;
+        for (const RawGlyphTemplate& s : table)
+            templateSized |= b.right - b.left == s.width && b.bottom - b.top == s.height;
         EXPECT_TRUE(templateSized);
         EXPECT_GE(found[0].score, 0.7f);
         EXPECT_NEAR(b.left, gx, 8);
@@ -130,9 +133,11 @@ TEST(DetectDragonRois, AgreesWithThePipelineOverTheWholeIntegralImage) {
 
 TEST(RoiResult, HeaderBoxesAndOffsets) {
     RoiDetectionStats stats{1.5, 2.25, 100, 3, 2, 40, 2};
-    const std::vector<RoiMatch> m = {RoiMatch{PixelRect{1, 2, 20, 26}, 0.9f}, RoiMatch{PixelRect{30, 40, 62, 80}, 0.75f}};
+    const std::vector<RoiMatch> m = {RoiMatch{PixelRect{1, 2, 20, 26}, 0.9f},
+                                     RoiMatch{PixelRect{30, 40, 62, 80}, 0.75f}};
     const auto v = roiResultValues(m, stats, -10, -50);
-    const std::vector<float> expected = {8, 1.5f, 2.25f, 100, 3, 2, 40, 2, -9, -48, 10, -24, 0.9f, 20, -10, 52, 30, 0.75f};
+    const std::vector<float> expected = {8,   1.5f, 2.25f, 100,  3,  2,   40, 2,  -9,
+                                         -48, 10,   -24,   0.9f, 20, -10, 52, 30, 0.75f};
     EXPECT_EQ(v, expected);
     // Coordinates plus extreme offsets are summed in 64 bits, not wrapped.
     const auto far = roiResultValues({RoiMatch{PixelRect{100, 5, 120, 30}, 0.8f}}, stats, INT_MAX, INT_MIN);
@@ -158,8 +163,11 @@ TEST_F(Natives, UnusableArgumentsGiveAnEmptyArray) {
         jint w, h;
         size_t length;
     } cases[] = {
-        {"null pixels", true, 4, 4, 16}, {"width 0", false, 0, 4, 16}, {"negative height", false, 4, -1, 16},
-        {"one short", false, 4, 4, 15},  {"product overflows", false, 65536, 65536, 16},
+        {"null pixels", true, 4, 4, 16},
+        {"width 0", false, 0, 4, 16},
+        {"negative height", false, 4, -1, 16},
+        {"one short", false, 4, 4, 15},
+        {"product overflows", false, 65536, 65536, 16},
     };
     for (const Case& c : cases) {
         jintArray pixels = c.null ? nullptr : fake.intArray(std::vector<jint>(c.length, kGlyphArgb));
@@ -197,8 +205,8 @@ TEST_F(Natives, FailuresBecomeIllegalStateOrLeaveTheJvmsError) {
 
 TEST_F(Natives, PassphraseIsWrittenInThreePiecesIntoANewArray) {
     auto call = [&] {
-        return fake.value(
-            Java_com_zunth_recognition_windows_security_WindowsModelKeyProvider_nativeModelPassphrase(fake.env(), nullptr));
+        return fake.value(Java_com_zunth_recognition_windows_security_WindowsModelKeyProvider_nativeModelPassphrase(
+            fake.env(), nullptr));
     };
     fakejni::Value* a = call();
     ASSERT_NE(a, nullptr);

@@ -20,10 +20,10 @@ TEST(GlyphColor, RuleExamples) {
         int r, g, b;
         bool glyph;
     } cases[] = {
-        {100, 60, 40, true}, {60, 50, 20, true},  {120, 60, 20, true},  // the last by rule 1 only
+        {100, 60, 40, true},  {60, 50, 20, true},  {120, 60, 20, true},  // the last by rule 1 only
         {140, 100, 60, true}, {100, 60, 50, true},                       // rule 2 only
-        {80, 80, 80, false}, {30, 25, 10, false}, {110, 40, 20, false},
-        {32, 22, 14, true},  {31, 22, 14, false}, {150, 125, 95, true},  // bounds are inclusive
+        {80, 80, 80, false},  {30, 25, 10, false}, {110, 40, 20, false},
+        {32, 22, 14, true},   {31, 22, 14, false}, {150, 125, 95, true},  // bounds are inclusive
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isDragonColor(c.r, c.g, c.b), c.glyph) << c.r << "," << c.g << "," << c.b;
@@ -120,7 +120,8 @@ std::vector<MaskComponent> floodComponents(const std::vector<uint8_t>& mask, int
         for (int x = 0; x < width; ++x)
             if (mask[size_t(y) * width + x])
                 for (int yy = std::max(0, y - 1); yy <= std::min(height - 1, y + 1); ++yy)
-                    for (int xx = std::max(0, x - 1); xx <= std::min(width - 1, x + 1); ++xx) dilated[size_t(yy) * width + xx] = 1;
+                    for (int xx = std::max(0, x - 1); xx <= std::min(width - 1, x + 1); ++xx)
+                        dilated[size_t(yy) * width + xx] = 1;
     std::vector<MaskComponent> out;
     std::vector<size_t> stack;
     for (int y = 0; y < height; ++y) {
@@ -134,8 +135,8 @@ std::vector<MaskComponent> floodComponents(const std::vector<uint8_t>& mask, int
                 stack.pop_back();
                 const int px = int(i % width), py = int(i / width);
                 c.count += mask[i];
-                c.bounds = PixelRect{std::min(c.bounds.left, px), std::min(c.bounds.top, py), std::max(c.bounds.right, px + 1),
-                                     std::max(c.bounds.bottom, py + 1)};
+                c.bounds = PixelRect{std::min(c.bounds.left, px), std::min(c.bounds.top, py),
+                                     std::max(c.bounds.right, px + 1), std::max(c.bounds.bottom, py + 1)};
                 for (int yy = std::max(0, py - 1); yy <= std::min(height - 1, py + 1); ++yy)
                     for (int xx = std::max(0, px - 1); xx <= std::min(width - 1, px + 1); ++xx)
                         if (dilated[size_t(yy) * width + xx] == 1) {

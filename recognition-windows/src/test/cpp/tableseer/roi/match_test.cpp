@@ -40,14 +40,17 @@ double plainScore(const ColorMask& m, const GlyphTemplate& t, int x, int y, bool
 using Key = std::tuple<int, int, int, int>;
 
 // Every placement of the search square, scored without any bound.
-std::map<Key, double> plainSearch(const ColorMask& m, const MaskComponent& c, const std::vector<const GlyphTemplate*>& ts) {
+std::map<Key, double> plainSearch(const ColorMask& m, const MaskComponent& c,
+                                  const std::vector<const GlyphTemplate*>& ts) {
     std::map<Key, double> out;
     const int cx = c.bounds.left + (c.bounds.right - c.bounds.left) / 2;
     const int cy = c.bounds.top + (c.bounds.bottom - c.bounds.top) / 2;
     for (const GlyphTemplate* t : ts) {
         const int mg = searchMargin(*t);
-        for (int y = std::max(0, cy - t->height / 2 - mg); y <= std::min(cy - t->height / 2 + mg, m.height - t->height); ++y) {
-            for (int x = std::max(0, cx - t->width / 2 - mg); x <= std::min(cx - t->width / 2 + mg, m.width - t->width); ++x) {
+        for (int y = std::max(0, cy - t->height / 2 - mg); y <= std::min(cy - t->height / 2 + mg, m.height - t->height);
+             ++y) {
+            for (int x = std::max(0, cx - t->width / 2 - mg); x <= std::min(cx - t->width / 2 + mg, m.width - t->width);
+                 ++x) {
                 bool defined = false;
                 const double s = plainScore(m, *t, x, y, defined);
                 if (defined) out[Key{x, y, t->width, t->height}] = s;

@@ -9,9 +9,7 @@
 namespace tableseer {
 namespace {
 
-RawGlyphTemplate filled(int w, int h, float v) {
-    return RawGlyphTemplate{w, h, std::vector<float>(size_t(w) * h, v)};
-}
+RawGlyphTemplate filled(int w, int h, float v) { return RawGlyphTemplate{w, h, std::vector<float>(size_t(w) * h, v)}; }
 
 TEST(PreparedTemplates, TileCutOfA19By24Template) {
     const auto prepared = prepareGlyphTemplates({filled(19, 24, 0.5f)});
@@ -64,7 +62,8 @@ TEST(PreparedTemplates, BuiltInTableStatisticsAndPartialSums) {
                 for (int y = 0; y < tile.h; ++y)
                     for (int x = 0; x < tile.w; ++x) direct += t.values[size_t(tile.y + y) * t.width + tile.x + x];
                 EXPECT_NEAR(tile.cumTopSums.back(), direct, 1e-9);
-                for (size_t k = 1; k < tile.cumTopSums.size(); ++k) ASSERT_GE(tile.cumTopSums[k], tile.cumTopSums[k - 1]);
+                for (size_t k = 1; k < tile.cumTopSums.size(); ++k)
+                    ASSERT_GE(tile.cumTopSums[k], tile.cumTopSums[k - 1]);
                 EXPECT_GT(tile.maxValue, 0.0f);
                 tileTotal += direct;
             }
@@ -90,7 +89,8 @@ TEST(PreparedTemplates, ChoiceByCandidateHeight) {
 
 TEST(PreparedTemplates, EqualHeightsKeepTableOrderAndTheChoiceStopsAtThree) {
     // Four templates at distance 2 of h = 10: heights 8, 8, 12, 12 in this table order.
-    std::vector<RawGlyphTemplate> raw = {filled(6, 12, 0.5f), filled(5, 8, 0.5f), filled(7, 12, 0.5f), filled(4, 8, 0.5f)};
+    std::vector<RawGlyphTemplate> raw = {filled(6, 12, 0.5f), filled(5, 8, 0.5f), filled(7, 12, 0.5f),
+                                         filled(4, 8, 0.5f)};
     const auto table = prepareGlyphTemplates(raw);
     ASSERT_EQ(table[0].width, 5);  // stable sort by height
     ASSERT_EQ(table[1].width, 4);

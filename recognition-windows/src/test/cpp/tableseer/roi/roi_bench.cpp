@@ -133,8 +133,12 @@ MatchSet& matchSet() {
             const int cx = c.bounds.left + cw / 2, cy = c.bounds.top + ch / 2;
             for (const GlyphTemplate* t : selectTemplatesForHeight(ch)) {
                 const int mg = searchMargin(*t);
-                Work wk{t, c, std::max(0, cx - t->width / 2 - mg), std::max(0, cy - t->height / 2 - mg),
-                        std::min(cx - t->width / 2 + mg, w - t->width), std::min(cy - t->height / 2 + mg, h - t->height)};
+                Work wk{t,
+                        c,
+                        std::max(0, cx - t->width / 2 - mg),
+                        std::max(0, cy - t->height / 2 - mg),
+                        std::min(cx - t->width / 2 + mg, w - t->width),
+                        std::min(cy - t->height / 2 + mg, h - t->height)};
                 if (wk.x0 > wk.x1 || wk.y0 > wk.y1) continue;
                 s.work.push_back(wk);
                 s.templ.emplace_back(t->height, t->width, CV_32F, const_cast<float*>(t->values.data()));
@@ -183,9 +187,10 @@ bool agree() {
             }
         }
     }
-    std::printf("agreement: %zu work items, %zu scores compared (largest difference %.2g), %zu accepted; "
-                "score mismatches %zu, accepted-set mismatches %zu\n",
-                s.work.size(), compared, worst, accepted, scoreMismatch, setMismatch);
+    std::printf(
+        "agreement: %zu work items, %zu scores compared (largest difference %.2g), %zu accepted; "
+        "score mismatches %zu, accepted-set mismatches %zu\n",
+        s.work.size(), compared, worst, accepted, scoreMismatch, setMismatch);
     return scoreMismatch == 0 && setMismatch == 0 && accepted > 0;
 }
 
@@ -212,9 +217,9 @@ void BM_MatchOpenCv(benchmark::State& state) {
             for (int y = 0; y < cvs.rows; ++y)
                 for (int x = 0; x < cvs.cols; ++x)
                     if (cvs.at<float>(y, x) >= kRoiScoreThreshold)
-                        matches.push_back(RoiMatch{PixelRect{wk.x0 + x, wk.y0 + y, wk.x0 + x + wk.t->width,
-                                                             wk.y0 + y + wk.t->height},
-                                                   cvs.at<float>(y, x)});
+                        matches.push_back(
+                            RoiMatch{PixelRect{wk.x0 + x, wk.y0 + y, wk.x0 + x + wk.t->width, wk.y0 + y + wk.t->height},
+                                     cvs.at<float>(y, x)});
         }
         benchmark::DoNotOptimize(matches.data());
     }

@@ -137,7 +137,8 @@ void check(const std::vector<float>& m) {
             // Soft edges: background never touches full stroke along a row or a column.
             if (x + 1 < kW && ((v == 0.0f && m[y * kW + x + 1] == 1.0f) || (v == 1.0f && m[y * kW + x + 1] == 0.0f)))
                 fail("a hard edge along a row");
-            if (y + 1 < kH && ((v == 0.0f && m[(y + 1) * kW + x] == 1.0f) || (v == 1.0f && m[(y + 1) * kW + x] == 0.0f)))
+            if (y + 1 < kH &&
+                ((v == 0.0f && m[(y + 1) * kW + x] == 1.0f) || (v == 1.0f && m[(y + 1) * kW + x] == 0.0f)))
                 fail("a hard edge along a column");
         }
     }
