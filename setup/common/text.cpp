@@ -34,7 +34,9 @@ std::u16string Decimal(uint64_t value) {
 std::u16string SignedDecimal(int64_t value) {
     if (value >= 0) return Decimal(static_cast<uint64_t>(value));
     // Negate in unsigned arithmetic: -INT64_MIN does not fit an int64.
-    return u"-" + Decimal(0 - static_cast<uint64_t>(value));
+    std::u16string out = Decimal(0 - static_cast<uint64_t>(value));
+    out.insert(out.begin(), u'-');
+    return out;
 }
 
 std::u16string WidenAscii(std::string_view text) {
