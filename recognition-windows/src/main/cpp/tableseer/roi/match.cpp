@@ -25,7 +25,9 @@ inline uint64_t littleEndian(uint64_t v) {
 }
 
 // The sum of values[j] over the set mask bytes (0 or 1) of one row, in integers, so in any order. Eight at a
-// time where the target has the vector steps: the bytes widened to 16 bits and multiplied pairwise into 32.
+// time where the target has the vector steps: the bytes widened to 16 bits and multiplied pairwise into 32. A
+// row of at least eight whose width is not a multiple of eight ends with the last eight columns, the ones
+// already added masked off.
 inline int32_t maskedRowSum(const uint8_t* line, const int16_t* values, int width) {
     int32_t sum = 0;
     int j = 0;
@@ -37,13 +39,15 @@ inline int32_t maskedRowSum(const uint8_t* line, const int16_t* values, int widt
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + j));
         acc = _mm_add_epi32(acc, _mm_madd_epi16(wide, v));
     }
-    if (j + 4 <= width) {
-        int32_t four;
-        std::memcpy(&four, line + j, sizeof four);
-        const __m128i wide = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), _mm_setzero_si128());
-        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + j));
+    if (j < width && width >= 8) {
+        const int done = 8 - (width - j);  // columns of the last eight already added
+        uint64_t last;
+        std::memcpy(&last, line + width - 8, sizeof last);
+        last = littleEndian(last) >> (8 * done) << (8 * done);
+        const __m128i wide = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(last)), _mm_setzero_si128());
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + width - 8));
         acc = _mm_add_epi32(acc, _mm_madd_epi16(wide, v));
-        j += 4;
+        j = width;
     }
     acc = _mm_add_epi32(acc, _mm_srli_si128(acc, 8));
     acc = _mm_add_epi32(acc, _mm_srli_si128(acc, 4));
