@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #if defined(__SSE2__)
@@ -61,18 +62,63 @@ inline int32_t maskedRowSum(const uint8_t* line, const int16_t* values, int widt
 
 // A template's tiles as a dense grid of cells (a row of zeros where a tile of zeros was left out):
 // neighbouring tiles share their integral-image columns, so a row of tiles costs two reads per tile.
+struct TileGrid;
+using GridBoundFn = double (*)(const int32_t* base, size_t row, const TileGrid& g, double* rowBounds);
+
 struct TileGrid {
     int columns = 0;
     int rows = 0;
     std::vector<int> columnEdges;  // columns + 1 tile edges, from 0 to the template width
     std::vector<int> rowEdges;     // rows + 1 tile edges, from 0 to the template height
     std::vector<const double*> cumTopSums;
+    GridBoundFn bound = nullptr;  // the tile bound, made for this grid's number of columns
 };
 
 constexpr int kMaxTileRows = 16;  // templates up to 128 pixels high
 
 // Stands in for a left-out tile of zeros: every partial sum of it is 0.
 constexpr double kZeroTileSums[16 * 16 + 1] = {};
+
+// The tile bound of a placement whose top-left integral entry is `base`, and per row of tiles into
+// `rowBounds` when given. The order of a sum over tiles is free: two chains of independent terms per row.
+// Columns > 0 fixes the number of columns, so that a row's loop unrolls; 0 takes it from the grid.
+template <int Columns>
+double gridBound(const int32_t* base, size_t row, const TileGrid& g, double* rowBounds) {
+    const int columns = Columns > 0 ? Columns : g.columns;
+    const int* edges = g.columnEdges.data();
+    double bound = 0;
+    for (int tr = 0; tr < g.rows; ++tr) {
+        const int32_t* top = base + static_cast<size_t>(g.rowEdges[static_cast<size_t>(tr)]) * row;
+        const int32_t* bottom = base + static_cast<size_t>(g.rowEdges[static_cast<size_t>(tr) + 1]) * row;
+        const double* const* cells = g.cumTopSums.data() + static_cast<size_t>(tr) * static_cast<size_t>(columns);
+        double even = 0, odd = 0;
+        int32_t left = bottom[0] - top[0];
+        int tc = 0;
+        for (; tc + 2 <= columns; tc += 2) {
+            const int32_t middle = bottom[edges[tc + 1]] - top[edges[tc + 1]];
+            const int32_t right = bottom[edges[tc + 2]] - top[edges[tc + 2]];
+            even += cells[tc][middle - left];
+            odd += cells[tc + 1][right - middle];
+            left = right;
+        }
+        if (tc < columns) {
+            const int32_t right = bottom[edges[tc + 1]] - top[edges[tc + 1]];
+            even += cells[tc][right - left];
+        }
+        if (rowBounds != nullptr) {
+            rowBounds[tr] = even + odd;
+        }
+        bound += even + odd;
+    }
+    return bound;
+}
+
+GridBoundFn gridBoundFor(int columns) {
+    static constexpr GridBoundFn fixed[] = {gridBound<0>, gridBound<1>, gridBound<2>, gridBound<3>,
+                                            gridBound<4>, gridBound<5>, gridBound<6>, gridBound<7>,
+                                            gridBound<8>, gridBound<9>, gridBound<10>};
+    return columns < static_cast<int>(std::size(fixed)) ? fixed[columns] : gridBound<0>;
+}
 
 TileGrid tileGrid(const GlyphTemplate& t, const std::vector<TemplateTile>& tiles, int cell) {
     TileGrid g;
@@ -88,6 +134,7 @@ TileGrid tileGrid(const GlyphTemplate& t, const std::vector<TemplateTile>& tiles
         g.cumTopSums[static_cast<size_t>(tile.y / cell) * static_cast<size_t>(g.columns) +
                      static_cast<size_t>(tile.x / cell)] = tile.cumTopSums.data();
     }
+    g.bound = gridBoundFor(g.columns);
     return g;
 }
 
@@ -98,37 +145,6 @@ struct TemplateGrids {
 
 TemplateGrids templateGrids(const GlyphTemplate& t) {
     return TemplateGrids{tileGrid(t, t.tiles, 8), tileGrid(t, t.coarseTiles, 16)};
-}
-
-// The tile bound of a placement whose top-left integral entry is `base`, and per row of tiles into
-// `rowBounds` when given. The order of a sum over tiles is free: two chains of independent terms per row.
-inline double gridBound(const int32_t* base, size_t row, const TileGrid& g, double* rowBounds) {
-    const int* edges = g.columnEdges.data();
-    double bound = 0;
-    for (int tr = 0; tr < g.rows; ++tr) {
-        const int32_t* top = base + static_cast<size_t>(g.rowEdges[static_cast<size_t>(tr)]) * row;
-        const int32_t* bottom = base + static_cast<size_t>(g.rowEdges[static_cast<size_t>(tr) + 1]) * row;
-        const double* const* cells = g.cumTopSums.data() + static_cast<size_t>(tr) * static_cast<size_t>(g.columns);
-        double even = 0, odd = 0;
-        int32_t left = bottom[0] - top[0];
-        int tc = 0;
-        for (; tc + 2 <= g.columns; tc += 2) {
-            const int32_t middle = bottom[edges[tc + 1]] - top[edges[tc + 1]];
-            const int32_t right = bottom[edges[tc + 2]] - top[edges[tc + 2]];
-            even += cells[tc][middle - left];
-            odd += cells[tc + 1][right - middle];
-            left = right;
-        }
-        if (tc < g.columns) {
-            const int32_t right = bottom[edges[tc + 1]] - top[edges[tc + 1]];
-            even += cells[tc][right - left];
-        }
-        if (rowBounds != nullptr) {
-            rowBounds[tr] = even + odd;
-        }
-        bound += even + odd;
-    }
-    return bound;
 }
 
 PlacementScore scoreWithGrids(const ColorMask& mask, const GlyphTemplate& t, const TemplateGrids& grids, int x, int y) {
@@ -149,12 +165,12 @@ PlacementScore scoreWithGrids(const ColorMask& mask, const GlyphTemplate& t, con
     const double target = kRoiScoreThreshold * r + q;
     const size_t row = static_cast<size_t>(mask.width) + 1;
     const int32_t* base = mask.integral.data() + static_cast<size_t>(y) * row + static_cast<size_t>(x);
-    if (target > gridBound(base, row, grids.coarse, nullptr) + kRoiBoundSlack) {
+    if (target > grids.coarse.bound(base, row, grids.coarse, nullptr) + kRoiBoundSlack) {
         return out;
     }
     const TileGrid& grid = grids.fine;
     double rowBounds[kMaxTileRows];
-    const double bound = gridBound(base, row, grid, rowBounds);
+    const double bound = grid.bound(base, row, grid, rowBounds);
     if (target > bound + kRoiBoundSlack) {
         return out;
     }
