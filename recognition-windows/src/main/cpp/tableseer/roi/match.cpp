@@ -25,37 +25,44 @@ inline uint64_t littleEndian(uint64_t v) {
 #endif
 }
 
-// The sum of values[j] over the set mask bytes (0 or 1) of one row, in integers, so in any order. Eight at a
-// time where the target has the vector steps: the bytes widened to 16 bits and multiplied pairwise into 32. A
-// row of at least eight whose width is not a multiple of eight ends with the last eight columns, the ones
-// already added masked off.
-inline int32_t maskedRowSum(const uint8_t* line, const int16_t* values, int width) {
+// The sum of values[i * width + j] over the set mask bytes (0 or 1) of `rows` rows of `width` from `line`, in
+// integers, so in any order. Eight at a time where the target has the vector steps: the bytes widened to 16
+// bits and multiplied pairwise into 32, added up across the rows and gathered once at the end. A row of at
+// least eight whose width is not a multiple of eight ends with the last eight columns, the ones already added
+// masked off.
+inline int32_t maskedRowsSum(const uint8_t* line, size_t stride, const int16_t* values, int width, int rows) {
     int32_t sum = 0;
-    int j = 0;
 #if defined(__SSE2__)
-    __m128i acc = _mm_setzero_si128();
-    for (; j + 8 <= width; j += 8) {
-        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + j));
-        const __m128i wide = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + j));
-        acc = _mm_add_epi32(acc, _mm_madd_epi16(wide, v));
+    if (width >= 8) {
+        const int whole = width / 8 * 8;
+        const int done = 8 - (width - whole);  // columns of the last eight already added (8: none left)
+        __m128i acc = _mm_setzero_si128();
+        for (int i = 0; i < rows; ++i, line += stride, values += width) {
+            for (int j = 0; j < whole; j += 8) {
+                const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + j));
+                const __m128i wide = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + j));
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(wide, v));
+            }
+            if (done < 8) {
+                uint64_t last;
+                std::memcpy(&last, line + width - 8, sizeof last);
+                last = littleEndian(last) >> (8 * done) << (8 * done);
+                const __m128i wide =
+                    _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(last)), _mm_setzero_si128());
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + width - 8));
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(wide, v));
+            }
+        }
+        acc = _mm_add_epi32(acc, _mm_srli_si128(acc, 8));
+        acc = _mm_add_epi32(acc, _mm_srli_si128(acc, 4));
+        return _mm_cvtsi128_si32(acc);
     }
-    if (j < width && width >= 8) {
-        const int done = 8 - (width - j);  // columns of the last eight already added
-        uint64_t last;
-        std::memcpy(&last, line + width - 8, sizeof last);
-        last = littleEndian(last) >> (8 * done) << (8 * done);
-        const __m128i wide = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(last)), _mm_setzero_si128());
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + width - 8));
-        acc = _mm_add_epi32(acc, _mm_madd_epi16(wide, v));
-        j = width;
-    }
-    acc = _mm_add_epi32(acc, _mm_srli_si128(acc, 8));
-    acc = _mm_add_epi32(acc, _mm_srli_si128(acc, 4));
-    sum = _mm_cvtsi128_si32(acc);
 #endif
-    for (; j < width; ++j) {
-        sum += static_cast<int32_t>(static_cast<int16_t>(line[j])) * static_cast<int32_t>(values[j]);
+    for (int i = 0; i < rows; ++i, line += stride, values += width) {
+        for (int j = 0; j < width; ++j) {
+            sum += static_cast<int32_t>(static_cast<int16_t>(line[j])) * static_cast<int32_t>(values[j]);
+        }
     }
     return sum;
 }
@@ -189,13 +196,10 @@ PlacementScore scoreWithGrids(const ColorMask& mask, const GlyphTemplate& t, con
     double rest = bound;
     for (int tr = 0; tr < grid.rows; ++tr) {
         rest -= rowBounds[tr];
-        int32_t upper = 0;
-        const int last = std::min(tr * 8 + 8, t.height);
-        for (int i = tr * 8; i < last; ++i) {
-            const uint8_t* line = origin + static_cast<size_t>(i) * stride;
-            const int16_t* vrow = ceilValues + static_cast<size_t>(i) * static_cast<size_t>(t.width);
-            upper += maskedRowSum(line, vrow, t.width);
-        }
+        const int first = tr * 8;
+        const int32_t upper = maskedRowsSum(origin + static_cast<size_t>(first) * stride, stride,
+                                            ceilValues + static_cast<size_t>(first) * static_cast<size_t>(t.width),
+                                            t.width, std::min(8, t.height - first));
         upperDone += static_cast<double>(upper) / kCeilValueScale;
         // rest only loses the rounding of a few subtractions (far below 1e-8) on its way to 0.
         if (upperDone + std::max(0.0, rest) < needed) {
