@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #if defined(__SSE2__)
@@ -24,51 +25,107 @@ inline uint64_t littleEndian(uint64_t v) {
 #endif
 }
 
-// The sum of values[j] over the set mask bytes (0 or 1) of one row, in integers, so in any order. Eight at a
-// time where the target has the vector steps: the bytes widened to 16 bits and multiplied pairwise into 32.
-inline int32_t maskedRowSum(const uint8_t* line, const int16_t* values, int width) {
+// The sum of values[i * width + j] over the set mask bytes (0 or 1) of `rows` rows of `width` from `line`, in
+// integers, so in any order. Eight at a time where the target has the vector steps: the bytes widened to 16
+// bits and multiplied pairwise into 32, added up across the rows and gathered once at the end. A row of at
+// least eight whose width is not a multiple of eight ends with the last eight columns, the ones already added
+// masked off.
+inline int32_t maskedRowsSum(const uint8_t* line, size_t stride, const int16_t* values, int width, int rows) {
     int32_t sum = 0;
-    int j = 0;
 #if defined(__SSE2__)
-    __m128i acc = _mm_setzero_si128();
-    for (; j + 8 <= width; j += 8) {
-        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + j));
-        const __m128i wide = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + j));
-        acc = _mm_add_epi32(acc, _mm_madd_epi16(wide, v));
+    if (width >= 8) {
+        const int whole = width / 8 * 8;
+        const int done = 8 - (width - whole);  // columns of the last eight already added (8: none left)
+        __m128i acc = _mm_setzero_si128();
+        for (int i = 0; i < rows; ++i, line += stride, values += width) {
+            for (int j = 0; j < whole; j += 8) {
+                const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + j));
+                const __m128i wide = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + j));
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(wide, v));
+            }
+            if (done < 8) {
+                uint64_t last;
+                std::memcpy(&last, line + width - 8, sizeof last);
+                last = littleEndian(last) >> (8 * done) << (8 * done);
+                const __m128i wide =
+                    _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(last)), _mm_setzero_si128());
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + width - 8));
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(wide, v));
+            }
+        }
+        acc = _mm_add_epi32(acc, _mm_srli_si128(acc, 8));
+        acc = _mm_add_epi32(acc, _mm_srli_si128(acc, 4));
+        return _mm_cvtsi128_si32(acc);
     }
-    if (j + 4 <= width) {
-        int32_t four;
-        std::memcpy(&four, line + j, sizeof four);
-        const __m128i wide = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), _mm_setzero_si128());
-        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + j));
-        acc = _mm_add_epi32(acc, _mm_madd_epi16(wide, v));
-        j += 4;
-    }
-    acc = _mm_add_epi32(acc, _mm_srli_si128(acc, 8));
-    acc = _mm_add_epi32(acc, _mm_srli_si128(acc, 4));
-    sum = _mm_cvtsi128_si32(acc);
 #endif
-    for (; j < width; ++j) {
-        sum += static_cast<int32_t>(static_cast<int16_t>(line[j])) * static_cast<int32_t>(values[j]);
+    for (int i = 0; i < rows; ++i, line += stride, values += width) {
+        for (int j = 0; j < width; ++j) {
+            sum += static_cast<int32_t>(static_cast<int16_t>(line[j])) * static_cast<int32_t>(values[j]);
+        }
     }
     return sum;
 }
 
 // A template's tiles as a dense grid of cells (a row of zeros where a tile of zeros was left out):
 // neighbouring tiles share their integral-image columns, so a row of tiles costs two reads per tile.
+struct TileGrid;
+using GridBoundFn = double (*)(const int32_t* base, size_t row, const TileGrid& g, double* rowBounds);
+
 struct TileGrid {
     int columns = 0;
     int rows = 0;
     std::vector<int> columnEdges;  // columns + 1 tile edges, from 0 to the template width
     std::vector<int> rowEdges;     // rows + 1 tile edges, from 0 to the template height
     std::vector<const double*> cumTopSums;
+    GridBoundFn bound = nullptr;  // the tile bound, made for this grid's number of columns
 };
 
 constexpr int kMaxTileRows = 16;  // templates up to 128 pixels high
 
 // Stands in for a left-out tile of zeros: every partial sum of it is 0.
 constexpr double kZeroTileSums[16 * 16 + 1] = {};
+
+// The tile bound of a placement whose top-left integral entry is `base`, and per row of tiles into
+// `rowBounds` when given. The order of a sum over tiles is free: two chains of independent terms per row.
+// Columns > 0 fixes the number of columns, so that a row's loop unrolls; 0 takes it from the grid.
+template <int Columns>
+double gridBound(const int32_t* base, size_t row, const TileGrid& g, double* rowBounds) {
+    const int columns = Columns > 0 ? Columns : g.columns;
+    const int* edges = g.columnEdges.data();
+    double bound = 0;
+    for (int tr = 0; tr < g.rows; ++tr) {
+        const int32_t* top = base + static_cast<size_t>(g.rowEdges[static_cast<size_t>(tr)]) * row;
+        const int32_t* bottom = base + static_cast<size_t>(g.rowEdges[static_cast<size_t>(tr) + 1]) * row;
+        const double* const* cells = g.cumTopSums.data() + static_cast<size_t>(tr) * static_cast<size_t>(columns);
+        double even = 0, odd = 0;
+        int32_t left = bottom[0] - top[0];
+        int tc = 0;
+        for (; tc + 2 <= columns; tc += 2) {
+            const int32_t middle = bottom[edges[tc + 1]] - top[edges[tc + 1]];
+            const int32_t right = bottom[edges[tc + 2]] - top[edges[tc + 2]];
+            even += cells[tc][middle - left];
+            odd += cells[tc + 1][right - middle];
+            left = right;
+        }
+        if (tc < columns) {
+            const int32_t right = bottom[edges[tc + 1]] - top[edges[tc + 1]];
+            even += cells[tc][right - left];
+        }
+        if (rowBounds != nullptr) {
+            rowBounds[tr] = even + odd;
+        }
+        bound += even + odd;
+    }
+    return bound;
+}
+
+GridBoundFn gridBoundFor(int columns) {
+    static constexpr GridBoundFn fixed[] = {gridBound<0>, gridBound<1>, gridBound<2>, gridBound<3>,
+                                            gridBound<4>, gridBound<5>, gridBound<6>, gridBound<7>,
+                                            gridBound<8>, gridBound<9>, gridBound<10>};
+    return columns < static_cast<int>(std::size(fixed)) ? fixed[columns] : gridBound<0>;
+}
 
 TileGrid tileGrid(const GlyphTemplate& t, const std::vector<TemplateTile>& tiles, int cell) {
     TileGrid g;
@@ -84,6 +141,7 @@ TileGrid tileGrid(const GlyphTemplate& t, const std::vector<TemplateTile>& tiles
         g.cumTopSums[static_cast<size_t>(tile.y / cell) * static_cast<size_t>(g.columns) +
                      static_cast<size_t>(tile.x / cell)] = tile.cumTopSums.data();
     }
+    g.bound = gridBoundFor(g.columns);
     return g;
 }
 
@@ -94,37 +152,6 @@ struct TemplateGrids {
 
 TemplateGrids templateGrids(const GlyphTemplate& t) {
     return TemplateGrids{tileGrid(t, t.tiles, 8), tileGrid(t, t.coarseTiles, 16)};
-}
-
-// The tile bound of a placement whose top-left integral entry is `base`, and per row of tiles into
-// `rowBounds` when given. The order of a sum over tiles is free: two chains of independent terms per row.
-inline double gridBound(const int32_t* base, size_t row, const TileGrid& g, double* rowBounds) {
-    const int* edges = g.columnEdges.data();
-    double bound = 0;
-    for (int tr = 0; tr < g.rows; ++tr) {
-        const int32_t* top = base + static_cast<size_t>(g.rowEdges[static_cast<size_t>(tr)]) * row;
-        const int32_t* bottom = base + static_cast<size_t>(g.rowEdges[static_cast<size_t>(tr) + 1]) * row;
-        const double* const* cells = g.cumTopSums.data() + static_cast<size_t>(tr) * static_cast<size_t>(g.columns);
-        double even = 0, odd = 0;
-        int32_t left = bottom[0] - top[0];
-        int tc = 0;
-        for (; tc + 2 <= g.columns; tc += 2) {
-            const int32_t middle = bottom[edges[tc + 1]] - top[edges[tc + 1]];
-            const int32_t right = bottom[edges[tc + 2]] - top[edges[tc + 2]];
-            even += cells[tc][middle - left];
-            odd += cells[tc + 1][right - middle];
-            left = right;
-        }
-        if (tc < g.columns) {
-            const int32_t right = bottom[edges[tc + 1]] - top[edges[tc + 1]];
-            even += cells[tc][right - left];
-        }
-        if (rowBounds != nullptr) {
-            rowBounds[tr] = even + odd;
-        }
-        bound += even + odd;
-    }
-    return bound;
 }
 
 PlacementScore scoreWithGrids(const ColorMask& mask, const GlyphTemplate& t, const TemplateGrids& grids, int x, int y) {
@@ -145,12 +172,12 @@ PlacementScore scoreWithGrids(const ColorMask& mask, const GlyphTemplate& t, con
     const double target = kRoiScoreThreshold * r + q;
     const size_t row = static_cast<size_t>(mask.width) + 1;
     const int32_t* base = mask.integral.data() + static_cast<size_t>(y) * row + static_cast<size_t>(x);
-    if (target > gridBound(base, row, grids.coarse, nullptr) + kRoiBoundSlack) {
+    if (target > grids.coarse.bound(base, row, grids.coarse, nullptr) + kRoiBoundSlack) {
         return out;
     }
     const TileGrid& grid = grids.fine;
     double rowBounds[kMaxTileRows];
-    const double bound = gridBound(base, row, grid, rowBounds);
+    const double bound = grid.bound(base, row, grid, rowBounds);
     if (target > bound + kRoiBoundSlack) {
         return out;
     }
@@ -169,13 +196,10 @@ PlacementScore scoreWithGrids(const ColorMask& mask, const GlyphTemplate& t, con
     double rest = bound;
     for (int tr = 0; tr < grid.rows; ++tr) {
         rest -= rowBounds[tr];
-        int32_t upper = 0;
-        const int last = std::min(tr * 8 + 8, t.height);
-        for (int i = tr * 8; i < last; ++i) {
-            const uint8_t* line = origin + static_cast<size_t>(i) * stride;
-            const int16_t* vrow = ceilValues + static_cast<size_t>(i) * static_cast<size_t>(t.width);
-            upper += maskedRowSum(line, vrow, t.width);
-        }
+        const int first = tr * 8;
+        const int32_t upper = maskedRowsSum(origin + static_cast<size_t>(first) * stride, stride,
+                                            ceilValues + static_cast<size_t>(first) * static_cast<size_t>(t.width),
+                                            t.width, std::min(8, t.height - first));
         upperDone += static_cast<double>(upper) / kCeilValueScale;
         // rest only loses the rounding of a few subtractions (far below 1e-8) on its way to 0.
         if (upperDone + std::max(0.0, rest) < needed) {

@@ -60,10 +60,9 @@ std::map<Key, double> plainSearch(const ColorMask& m, const MaskComponent& c,
     return out;
 }
 
-void expectSameAcceptedSet(const ColorMask& m, int& acceptedTotal) {
-    const auto candidates = selectRoiCandidates(findMaskComponents(m.mask.data(), m.width, m.height));
-    for (const MaskComponent& c : candidates) {
-        const auto chosen = selectTemplatesForHeight(c.bounds.bottom - c.bounds.top);
+void expectSameAcceptedSet(const ColorMask& m, const MaskComponent& c, const std::vector<const GlyphTemplate*>& chosen,
+                           int& acceptedTotal) {
+    {
         std::vector<RoiMatch> pruned;
         int32_t evaluated = 0;
         searchCandidate(m, c, chosen, pruned, evaluated);
@@ -86,6 +85,12 @@ void expectSameAcceptedSet(const ColorMask& m, int& acceptedTotal) {
             }
         }
         EXPECT_TRUE(got.empty()) << "accepted placements the plain search does not score";
+    }
+}
+
+void expectSameAcceptedSet(const ColorMask& m, int& acceptedTotal) {
+    for (const MaskComponent& c : selectRoiCandidates(findMaskComponents(m.mask.data(), m.width, m.height))) {
+        expectSameAcceptedSet(m, c, selectTemplatesForHeight(c.bounds.bottom - c.bounds.top), acceptedTotal);
     }
 }
 
@@ -122,6 +127,29 @@ TEST(TemplateSearch, BoundedSearchAcceptsWhatThePlainSearchAccepts) {
 
 GlyphTemplate preparedOf(int w, int h, std::vector<float> values) {
     return prepareGlyphTemplates({RawGlyphTemplate{w, h, std::move(values)}})[0];
+}
+
+TEST(TemplateSearch, TemplatesNarrowerThanARowStepAndWiderThanTheBuiltInOnes) {
+    // Widths below 8, at 8 plus a few, and wider than 80 (more tile columns than any built-in template).
+    std::mt19937 rng(777);
+    const int w = 240, h = 120;
+    int accepted = 0;
+    for (auto [tw, th] : {std::pair{6, 30}, std::pair{13, 24}, std::pair{97, 40}, std::pair{170, 36}}) {
+        std::vector<float> values(size_t(tw) * th);
+        for (float& v : values) v = float(rng() % 1000) / 1000.0f;
+        const GlyphTemplate t = preparedOf(tw, th, values);
+        std::vector<uint8_t> bits(size_t(w) * h, 0);
+        for (auto& b : bits) b = (rng() % 53) == 0;
+        const int gx = (w - tw) / 2, gy = (h - th) / 2;
+        for (int j = 0; j < th; ++j)
+            for (int i = 0; i < tw; ++i)
+                if (values[size_t(j) * tw + i] > 0.3f + 0.4f * float(rng() % 100) / 100.0f)
+                    bits[size_t(gy + j) * w + gx + i] = 1;
+        const ColorMask m = maskOf(pixelsOfMask(bits), w, h);
+        const MaskComponent c{PixelRect{gx, gy, gx + tw, gy + th}, 1};
+        expectSameAcceptedSet(m, c, {&t}, accepted);
+    }
+    EXPECT_GT(accepted, 0);
 }
 
 TEST(TemplateSearch, FullAndEmptyPlacementsAreCountedButSkipped) {
