@@ -5,7 +5,7 @@
 #   window_x11.sh PREFIX PROGRAM [ARGS...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-run_x11="$here/../../../scripts/wine-x11-run.sh"
+run_x11="$here/../../../../scripts/wine-x11-run.sh"
 prefix=$1; shift
 WINE_RUN="$run_x11 $prefix" "$here/wine_fonts.sh"
 # Xvfb runs no window manager: Wine then draws the caption and the frame itself, so that they show (the

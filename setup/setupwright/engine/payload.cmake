@@ -34,8 +34,8 @@ set(DEV_PACKAGE_UNSIGNED ${payload_bin}/dev-package-unsigned.msi)
 set(DEV_PACKAGE_SIGNED ${payload_bin}/dev-package.msi)
 if(SETUP_WIXL AND SETUP_MSIBUILD)
   get_property(SETUP_PRODUCT_UPGRADE_CODE GLOBAL PROPERTY SETUP_PRODUCT_UPGRADE_CODE)
-  configure_file(${engine_dir}/dev_package/tallisk-dev.wxs.in ${payload_bin}/dev-package.wxs @ONLY)
-  configure_file(${engine_dir}/dev_package/README.txt ${payload_bin}/README.txt COPYONLY)
+  configure_file(${setupwright_dir}/dev_package/tallisk-dev.wxs.in ${payload_bin}/dev-package.wxs @ONLY)
+  configure_file(${setupwright_dir}/dev_package/README.txt ${payload_bin}/README.txt COPYONLY)
   add_custom_command(OUTPUT ${DEV_PACKAGE_UNSIGNED}
     COMMAND ${SETUP_WIXL} -a x64 -o ${DEV_PACKAGE_UNSIGNED} dev-package.wxs
     # wixl writes HKMU as 4; -1 is the per-user-or-machine root.

@@ -46,14 +46,6 @@ if(WIN32)
   file(CONFIGURE OUTPUT ${SETUPWRIGHT_ICON_RC} CONTENT "1 ICON \"${setupwright_icon}\"\n")
   set_source_files_properties(${SETUPWRIGHT_ICON_RC} PROPERTIES OBJECT_DEPENDS ${setupwright_icon})
 
-  # The program is made by the flow's fragment, which is read after this one: its window branch runs the window
-  # instance, and it carries the icon.
-  function(setupwright_add_window_instance)
-    target_sources(setupwright PRIVATE ${SETUPWRIGHT_ICON_RC})
-    target_link_libraries(setupwright PRIVATE setupwright_window_instance)
-  endfunction()
-  cmake_language(DEFER CALL setupwright_add_window_instance)
-
   if(BUILD_TESTS)
     # The product's face is missing in the prefix: map it onto the installed CJK face first.
     project_add_wine_test(setupwright_wine_fonts COMMAND ${CMAKE_CURRENT_LIST_DIR}/test/wine_fonts.sh TIMEOUT 60)
@@ -107,7 +99,7 @@ if(WIN32)
       SystemMsiApiLoaded=LoadedMsiApiLoaded)
     target_include_directories(setupwright_e2e_msi PRIVATE ${CMAKE_SOURCE_DIR}/setup/common/test)
     target_link_libraries(setupwright_e2e_msi PRIVATE setup_common_win)
-    add_executable(setupwright_e2e WIN32 ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/setupwright.rc
+    add_executable(setupwright_e2e WIN32 ${setupwright_dir}/main.cpp ${setupwright_dir}/setupwright.rc
       ${SETUPWRIGHT_ICON_RC} ${e2e_bin}/package_resource.o ${CMAKE_CURRENT_LIST_DIR}/test/e2e/system_msi_substitute.cpp
       $<TARGET_OBJECTS:setupwright_e2e_msi>)
     target_include_directories(setupwright_e2e PRIVATE ${CMAKE_SOURCE_DIR}/setup/common/test)

@@ -1,6 +1,6 @@
-# setupwright: the installer flow (the install worker, the elevated instance, the migration, the launch) and
-# the program itself. The steps are templates over their platform, tested in every tree over scripted ones;
-# the Win32 halves and setupwright.exe are built in the windows tree and tested there under Wine.
+# setupwright: the installer flow (the install worker, the elevated instance, the migration, the launch).
+# The steps are templates over their platform, tested in every tree over scripted ones; the Win32 halves are
+# built in the windows tree and tested there under Wine.
 set(flow_dir ${CMAKE_CURRENT_LIST_DIR})
 add_library(setupwright_flow STATIC
   ${flow_dir}/elevated_install.cpp
@@ -18,12 +18,6 @@ if(WIN32)
     ${flow_dir}/install_worker_win.cpp
     ${flow_dir}/launch_win.cpp)
   target_link_libraries(setupwright_flow_win PUBLIC setupwright_flow setupwright_engine setupwright_origin shell32 advapi32)
-
-  project_deliverable_program(setupwright gui ${flow_dir}/main.cpp ${flow_dir}/setupwright.rc ${SETUPWRIGHT_PAYLOAD_OBJECT})
-  target_link_libraries(setupwright PRIVATE setupwright_flow_win)
-  target_compile_options(setupwright PRIVATE -municode)
-  target_link_options(setupwright PRIVATE -municode)
-  set_source_files_properties(${flow_dir}/setupwright.rc PROPERTIES OBJECT_DEPENDS ${flow_dir}/setupwright.manifest)
 endif()
 
 if(BUILD_TESTS)
@@ -41,7 +35,7 @@ if(BUILD_TESTS)
     # The flow for real under Wine, with link fixtures made from Linux by the script.
     add_executable(setupwright_flow_win_tests ${flow_test_dir}/flow_win_test.cpp ${SETUPWRIGHT_PAYLOAD_OBJECT})
     target_link_libraries(setupwright_flow_win_tests PRIVATE setupwright_flow_win setup_common_fakes ${PROJECT_GTEST_LIBS})
-    target_include_directories(setupwright_flow_win_tests PRIVATE ${flow_test_dir} ${engine_dir}/test)
+    target_include_directories(setupwright_flow_win_tests PRIVATE ${flow_test_dir})
     add_executable(setupwright_flow_probe ${flow_test_dir}/flow_probe.cpp)
     target_link_libraries(setupwright_flow_probe PRIVATE setupwright_flow_win)
     target_compile_options(setupwright_flow_probe PRIVATE -municode)
@@ -72,15 +66,5 @@ if(BUILD_TESTS)
     set_property(TEST setupwright_launch_win_tests APPEND PROPERTY ENVIRONMENT "FLOW_HELPERS=${w_launch_helpers}")
     # Windows, shortcuts and the event log are shared with the other flow checks.
     set_tests_properties(setupwright_launch_win_tests PROPERTIES RESOURCE_LOCK setup_product_registry)
-
-    # GUI program, known system DLLs only: no msi.dll or wintrust.dll import (both are loaded from the system
-    # folder at run time); the manifest and the package among its resources.
-    project_add_pe_check(setupwright_pe_tables TARGET setupwright
-      ARGS --subsystem gui --imports-only KERNEL32.dll msvcrt.dll USER32.dll GDI32.dll SHELL32.dll ole32.dll ADVAPI32.dll
-        --imports-required KERNEL32.dll)
-    add_test(NAME setupwright_resources
-      COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DBINARY=$<TARGET_FILE:setupwright>
-        -P ${flow_test_dir}/flow_resources_check.cmake)
-    set_tests_properties(setupwright_resources PROPERTIES TIMEOUT 60)
   endif()
 endif()

@@ -109,7 +109,7 @@ TEST_F(PaintTest, ReplacementFontHasTheGlyphs) {
                                static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS),
               GDI_ERROR);
     SelectObject(canvas.dc(), old);
-    for (WORD g : glyphs) EXPECT_NE(g, 0xFFFF) << "run setup/setupwright/test/wine_fonts.sh in the prefix";
+    for (WORD g : glyphs) EXPECT_NE(g, 0xFFFF) << "run setup/setupwright/window/test/wine_fonts.sh in the prefix";
 }
 
 TEST_F(PaintTest, Frame) {

@@ -1,10 +1,10 @@
 # setupwright: the install engine (everything but the window, the flow and the origin).
+set(engine_dir ${CMAKE_CURRENT_LIST_DIR})
 # The run's state record, header only: the window, the flow and the engine all include it.
 add_library(setupwright_context INTERFACE)
-target_include_directories(setupwright_context INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(setupwright_context INTERFACE ${engine_dir})
 target_link_libraries(setupwright_context INTERFACE setup_common)
 
-set(engine_dir ${CMAKE_CURRENT_SOURCE_DIR})
 # The engine's portable rules, built and tested in every tree.
 add_library(setupwright_rules STATIC
   ${engine_dir}/install_dir.cpp

@@ -1,5 +1,5 @@
 # setupwright.exe's resources: the manifest (type 24, id 1) asking for asInvoker, and the package (RCDATA, id 101).
-#   cmake -DOBJDUMP=... -DBINARY=... -P flow_resources_check.cmake
+#   cmake -DOBJDUMP=... -DBINARY=... -P resources_check.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${BINARY} OUTPUT_VARIABLE table RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "objdump failed on ${BINARY}")
