@@ -43,7 +43,7 @@ bool Win32Worker::VerifyPayloadSignature(const std::u16string& path, uint32_t& s
     return package.has_value();
 }
 
-void Win32Worker::EnsureLogFolder() { setup::EnsureLogFolder(); }
+bool Win32Worker::EnsureLogFolder() { return setup::EnsureLogFolder(); }
 std::u16string Win32Worker::MsiInstallLogPath() { return setup::MsiInstallLogPath(); }
 void Win32Worker::RemoveFile(const std::u16string& path) { DeleteFileW(Wide(path)); }
 

@@ -27,7 +27,7 @@ struct Win32Worker {
     bool ExtractPayload(const std::u16string& name, std::u16string& tempDir, std::u16string& payloadPath,
                         ExtractFailureReport& failure);
     bool VerifyPayloadSignature(const std::u16string& path, uint32_t& status, bool& onlineRetry);
-    void EnsureLogFolder();
+    bool EnsureLogFolder();
     std::u16string MsiInstallLogPath();
     void RemoveFile(const std::u16string& path);
     void EnableLog(const std::u16string& path);
