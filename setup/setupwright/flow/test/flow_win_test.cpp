@@ -426,6 +426,18 @@ TEST(FolderRemovalWin, InnerLinkKeepsItsTarget) {
     EXPECT_TRUE(Exists(fixture + u"\\linktarget\\deep\\keep2.txt"));
 }
 
+// Entries named so that Win32 path parsing would change them ("x.", "y ", ".. " for the parent) are removed
+// as they are named: exactly the old folder goes, and nothing beside it.
+TEST(FolderRemovalWin, NamesAreTakenAsTheyStand) {
+    const std::u16string fixture = Fixture();
+    ASSERT_FALSE(fixture.empty());
+    const std::u16string dots = fixture + u"\\dots";
+    EXPECT_TRUE(RemoveFolderTree(dots + u"\\old"));
+    EXPECT_FALSE(Exists(dots + u"\\old"));
+    EXPECT_TRUE(Exists(dots + u"\\keep.txt"));
+    EXPECT_TRUE(Exists(dots + u"\\sibling\\keep.txt"));
+}
+
 // Over the removal seam, where a link can be removed as an entry: the walk completes without entering it.
 struct RecordingEntries : Win32FolderEntries {
     std::vector<std::u16string> links;
