@@ -4,9 +4,9 @@ set(gg_test ${NATIVE_TEST_SRC}/glassgrab)
 set(gg_fake ${gg_test}/fake)
 
 # The portable core: window ids and title rules, the pixel kernel; the session and list logic are templates.
+# It knows no JNI: only the boundary (glassgrab.cpp) and the tests that reach it do.
 add_library(glassgrab_core STATIC ${gg}/window_id.cpp ${gg}/pixel_copy.cpp)
 target_include_directories(glassgrab_core PUBLIC ${NATIVE_SRC})
-target_link_libraries(glassgrab_core PUBLIC project_jni)
 
 if(BUILD_TESTS OR NOT WIN32)
   # The scripted capture bench: the platform of the linux library and of the core tests in both builds.
@@ -22,17 +22,17 @@ if(WIN32)
   target_include_directories(glassgrab_wgc PUBLIC ${gg}/win32)
   target_link_libraries(glassgrab_wgc PUBLIC glassgrab_core common_win32 d3d11 dwmapi ole32)
   project_deliverable_library(glassgrab ${NATIVE_SRC}/glassgrab.cpp)
-  target_link_libraries(glassgrab PRIVATE glassgrab_wgc)
+  target_link_libraries(glassgrab PRIVATE glassgrab_wgc project_jni)
 else()
   project_deliverable_library(glassgrab ${NATIVE_SRC}/glassgrab.cpp ${gg_fake}/fake_capture_natives.cpp)
-  target_link_libraries(glassgrab PRIVATE glassgrab_fake)
+  target_link_libraries(glassgrab PRIVATE glassgrab_fake project_jni)
 endif()
 
 if(BUILD_TESTS)
   project_add_gtest(glassgrab_core_tests
     SOURCES ${gg_test}/errors_test.cpp ${gg_test}/window_id_test.cpp ${gg_test}/pixel_copy_test.cpp
       ${gg_test}/session_test.cpp ${gg_test}/window_list_test.cpp
-    LIBS glassgrab_fake)
+    LIBS glassgrab_fake project_jni)
   if(NOT WIN32)
     # The boundary over the bench and a fake JNIEnv: list building under failing JNI allocations.
     project_add_gtest(glassgrab_boundary_tests

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <objbase.h>
-#include <shlobj.h>
 
 #include <string>
 
@@ -23,9 +22,7 @@ EventTime CurrentLocalTime() {
 }
 
 bool AppendEventLine(const std::u16string& folder, const EventTime& time, std::u16string_view text) {
-    if (folder.empty()) return false;
-    const int made = SHCreateDirectoryExW(nullptr, Wide(folder), nullptr);
-    if (made != ERROR_SUCCESS && made != ERROR_FILE_EXISTS && made != ERROR_ALREADY_EXISTS) return false;
+    if (!EnsureFolder(folder)) return false;
     const std::u16string line = FormatEventLine(time, text);
     const int bytes =
         WideCharToMultiByte(CP_UTF8, 0, Wide(line), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);

@@ -72,7 +72,10 @@ inline std::u16string InstallerLogFolder() { return InstallerLogFolder(SystemFol
 inline std::u16string InstallerLogPath(std::u16string_view fileName) {
     return InstallerLogPath(SystemFolderApi(), fileName);
 }
-// SHCreateDirectoryExW of the log folder with its missing parents; false for an empty folder path.
+// SHCreateDirectoryExW of `folder` with its missing parents: true when it is a folder afterwards (made now,
+// or there already); false for an empty path and when something other than a folder has its name.
+bool EnsureFolder(const std::u16string& folder);
+// EnsureFolder of the installer log folder.
 bool EnsureLogFolder();
 #endif
 

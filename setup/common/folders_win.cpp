@@ -60,11 +60,16 @@ std::u16string SystemTempFolder() {
     return length == 0 ? std::u16string() : FromWide(buffer.c_str(), length);
 }
 
-bool EnsureLogFolder() {
-    std::u16string folder = InstallerLogFolder();
+bool EnsureFolder(const std::u16string& folder) {
     if (folder.empty()) return false;
-    int result = SHCreateDirectoryExW(nullptr, Wide(folder), nullptr);
-    return result == ERROR_SUCCESS || result == ERROR_FILE_EXISTS || result == ERROR_ALREADY_EXISTS;
+    const int made = SHCreateDirectoryExW(nullptr, Wide(folder), nullptr);
+    if (made == ERROR_SUCCESS) return true;
+    if (made != ERROR_FILE_EXISTS && made != ERROR_ALREADY_EXISTS) return false;
+    // "Already exists" also answers for a file of that name, into which nothing can be written.
+    const DWORD attributes = GetFileAttributesW(Wide(folder));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
+
+bool EnsureLogFolder() { return EnsureFolder(InstallerLogFolder()); }
 
 }  // namespace setup

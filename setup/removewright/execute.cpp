@@ -92,12 +92,13 @@ bool BrandedKeyHoldsProduct(HKEY root, const std::u16string& productCode) {
     return FromWide(value).find(productCode) != std::u16string::npos;
 }
 
-DWORD RemoveProduct(const setup::MsiApi& msi, const std::u16string& productCode, const setup::LogPathHold& log) {
+DWORD RemoveProduct(const setup::MsiApi& msi, const std::u16string& productCode, const setup::LogPathHold& log,
+                    bool* logWritten) {
     // The old log goes through a handle that passed the link checks; one that cannot be removed so is
     // not written either.
-    if (!log.empty() && log.DeleteChecked()) {
-        msi.EnableLog(INSTALLLOGMODE_VERBOSE, Wide(log.path()), INSTALLLOGATTRIBUTES_FLUSHEACHLINE);
-    }
+    const bool logged = !log.empty() && log.DeleteChecked();
+    if (logged) msi.EnableLog(INSTALLLOGMODE_VERBOSE, Wide(log.path()), INSTALLLOGATTRIBUTES_FLUSHEACHLINE);
+    if (logWritten != nullptr) *logWritten = logged;
     msi.SetInternalUI(INSTALLUILEVEL_NONE, nullptr);
     DWORD result = msi.ConfigureProductEx(Wide(productCode), INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
                                           L"REMOVE=ALL REBOOT=ReallySuppress");
@@ -112,8 +113,9 @@ DWORD RemoveProduct(const setup::MsiApi& msi, const std::u16string& productCode,
 }
 
 DWORD WINAPI UninstallWorker(void*) {
-    const DWORD result = RemoveProduct(*g_state.msi, g_state.productCode, g_state.log);
-    PostMessageW(g_state.mainWindow, kRemovalDoneMessage, WPARAM(result), 0);
+    bool logWritten = false;
+    const DWORD result = RemoveProduct(*g_state.msi, g_state.productCode, g_state.log, &logWritten);
+    PostMessageW(g_state.mainWindow, kRemovalDoneMessage, WPARAM(result), logWritten ? 1 : 0);
     return result;
 }
 
@@ -134,7 +136,8 @@ LRESULT CALLBACK UninstallWndProc(HWND window, UINT message, WPARAM wParam, LPAR
             return 0;
         case kRemovalDoneMessage:
             SendMessageW(g_state.progressBar, PBM_SETMARQUEE, FALSE, 0);
-            ShowUninstallResult(DWORD(wParam), g_state.log.path());
+            // The box names a log only when this removal wrote it.
+            ShowUninstallResult(DWORD(wParam), lParam == 1 ? g_state.log.path() : std::u16string());
             DestroyWindow(window);
             return 0;
         case WM_DESTROY:

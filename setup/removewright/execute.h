@@ -12,7 +12,7 @@
 
 namespace removewright {
 
-constexpr UINT kRemovalDoneMessage = WM_APP + 1;  // wParam: the removal result
+constexpr UINT kRemovalDoneMessage = WM_APP + 1;  // wParam: the removal result; lParam: 1 when it wrote its log
 
 // The copy's exit code: 1605 when the product is not this product's, a system error when the window or the
 // worker cannot be made, else 0 whatever the removal gave (the user has seen it in the result box). A log
@@ -26,8 +26,9 @@ LRESULT CALLBACK UninstallWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 DWORD WINAPI UninstallWorker(void* parameter);
 
 // The worker's steps before the posting: the removal result as the user will see it. The log, when the hold
-// names one, is started afresh.
-DWORD RemoveProduct(const setup::MsiApi& msi, const std::u16string& productCode, const setup::LogPathHold& log);
+// names one whose old file could be removed, is started afresh; `logWritten` tells whether it was.
+DWORD RemoveProduct(const setup::MsiApi& msi, const std::u16string& productCode, const setup::LogPathHold& log,
+                    bool* logWritten = nullptr);
 
 // Whether the branded uninstall key under root names the product code in its "UninstallString".
 bool BrandedKeyHoldsProduct(HKEY root, const std::u16string& productCode);

@@ -55,6 +55,21 @@ TEST(EventLog, LostWhenTheFolderCannotBeMade) {
     DeleteFileW(Wide(blocker));
 }
 
+// A file where the log folder should be is no log folder: nothing can be logged into it.
+TEST(EventLog, LogFolderMustBeAFolder) {
+    const std::u16string made = TempFolder(u"made") + u"\\BrinmoorWindowsInstaller";
+    EXPECT_TRUE(EnsureFolder(made));
+    EXPECT_TRUE(EnsureFolder(made)) << "already there";
+    RemoveTree(made);
+    const std::u16string blocker = TempFolder(u"file-in-place");
+    HANDLE file = CreateFileW(Wide(blocker), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    EXPECT_FALSE(EnsureFolder(blocker));
+    EXPECT_FALSE(EnsureFolder(u""));
+    DeleteFileW(Wide(blocker));
+}
+
 TEST(EventLog, StartupIdsAreFreshLowerCaseGuids) {
     const std::u16string a = NewStartupId(), b = NewStartupId();
     ASSERT_EQ(a.size(), 36u);

@@ -17,6 +17,7 @@ TEST(Text, CaseFoldingCoversAToZOnly) {
     EXPECT_TRUE(EndsWithIgnoreCase(u"Tallisk-0.1.94.MSI", u".msi"));
 }
 
+// Drive letters are A-Z and a-z, both ends of both ranges included and the characters just outside them not.
 TEST(Text, DriveForm) {
     struct Case {
         const char16_t* path;
@@ -28,7 +29,11 @@ TEST(Text, DriveForm) {
         {u"relative\\dir", false}, {u"", false},
         {u"Ｄ:\\Apps", false},  // full-width D: a letter to the Windows runtime, no drive
         {u"中:\\x", false},        {u"1:\\x", false},
-        {u"::\\x", false},
+        {u"::\\x", false},         {u"A:\\", true},
+        {u"Z:\\", true},           {u"a:\\", true},
+        {u"z:\\", true},           {u"@:\\", false},
+        {u"[:\\", false},          {u"`:\\", false},
+        {u"{:\\", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsDriveForm(c.path), c.drive) << std::u16string(c.path).size();
 }

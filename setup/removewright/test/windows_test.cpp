@@ -20,7 +20,9 @@
 #include "program_harness.h"
 #include "registry_fixture.h"
 #include "wide.h"
+#include "win32/owners.h"
 #include "scripted_system_calls.h"
+#include "text.h"
 #include "uninstall_args.h"
 #include "wide.h"
 
@@ -331,18 +333,24 @@ TEST_F(Scripted, RemovalResultAfterTheCheck) {
         bool stillRelated;
         bool userKey;
         DWORD result;
+        bool lowerCase;  // the code as given on the command line, in lower-case hexadecimal digits
     } cases[] = {
-        {"done and gone", 0, false, false, 0},
-        {"done but still related", 0, true, false, 1603},
-        {"unknown but still related", 1605, true, false, 1603},
-        {"unknown and gone", 1605, false, false, 1605},
-        {"done, the per-user key names it", 0, false, true, 1603},
-        {"restart needed: no check", 3010, true, true, 3010},
-        {"busy: no check", 1618, true, false, 1618},
-        {"broken service", 1620, false, false, 1620},
+        {"done and gone", 0, false, false, 0, false},
+        {"done but still related", 0, true, false, 1603, false},
+        {"done but still related under the upper-case code", 0, true, false, 1603, true},
+        {"unknown but still related", 1605, true, false, 1603, false},
+        {"unknown and gone", 1605, false, false, 1605, false},
+        {"done, the per-user key names it", 0, false, true, 1603, false},
+        {"restart needed: no check", 3010, true, true, 3010, false},
+        {"busy: no check", 1618, true, false, 1618, false},
+        {"broken service", 1620, false, false, 1620, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::u16string code = kCode;
+        if (c.lowerCase) {
+            for (char16_t& unit : code) unit = setup::FoldAscii(unit);
+        }
         FakeMsi fake;
         fake.related[std::u16string(setup::product::kUpgradeCode)] = {kCode};
         if (!c.stillRelated) fake.related.clear();
@@ -350,10 +358,10 @@ TEST_F(Scripted, RemovalResultAfterTheCheck) {
         fake.configureRemoves = false;
         std::unique_ptr<setup::test::BrandedKeyFixture> key;
         if (c.userKey) key = std::make_unique<setup::test::BrandedKeyFixture>(HKEY_CURRENT_USER, u"x " + kCode, u"");
-        EXPECT_EQ(RemoveProduct(fake.api(), kCode, noLog), c.result);
+        EXPECT_EQ(RemoveProduct(fake.api(), code, noLog), c.result);
         ASSERT_GE(fake.calls.size(), 2u);
         EXPECT_EQ(fake.calls[0], u"MsiSetInternalUI | 2 | (null)");
-        EXPECT_EQ(fake.calls[1], u"MsiConfigureProductExW | " + kCode + u" | 0 | 2 | REMOVE=ALL REBOOT=ReallySuppress");
+        EXPECT_EQ(fake.calls[1], u"MsiConfigureProductExW | " + code + u" | 0 | 2 | REMOVE=ALL REBOOT=ReallySuppress");
     }
 }
 
@@ -401,6 +409,41 @@ TEST_F(Scripted, ExecuteUsesOnlyAHeldLogPath) {
     DeleteFileW(targetLog.c_str());
 }
 
+// A failed removal's box names the log only when this removal wrote it: an old log that another program holds
+// open cannot be removed, so no log is started over it.
+TEST_F(Scripted, ResultBoxNamesOnlyALogThisRemovalWrote) {
+    const std::wstring log = UninstallLogFile();
+    const std::wstring self = BinDir() + L"removewright_windows_tests.exe";
+    for (const bool heldOpen : {false, true}) {
+        SCOPED_TRACE(heldOpen ? "old log held open" : "old log free");
+        WriteText(log, "stale\n");
+        win32::ScopedHandle holder;
+        if (heldOpen) {
+            holder.reset(CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(holder.valid());
+        }
+        FakeMsi fake;
+        fake.related[std::u16string(setup::product::kUpgradeCode)] = {kCode};
+        fake.configureResults = {1620};
+        RestartBoxAnswers();
+        DeleteFileW(record_.c_str());
+        EXPECT_EQ(UninstallExecute(fake.api(), GetModuleHandleW(nullptr), kCode, FromWide(log.c_str())), 0u);
+        UnregisterClassW(L"ZUNTHUninstallerWindow", GetModuleHandleW(nullptr));
+        holder.reset();
+
+        bool logged = false;
+        for (const std::u16string& call : fake.calls) logged |= call.rfind(u"MsiEnableLogW", 0) == 0;
+        EXPECT_EQ(logged, !heldOpen);
+        const std::wstring text =
+            L"Windows 卸载组件异常，暂时无法完成卸载。\\n\\n程序文件没有被删除，请联系客服协助处理。\\n错误代码：U-1620" +
+            (heldOpen ? std::wstring() : L"\\n\\n卸载日志：" + log);
+        EXPECT_EQ(Calls(), Lines({BoxLine(kErrorBox, L"无法卸载 Tallisk", text), L"delete-at-restart refused path=" + self,
+                                  L"delete-at-restart refused path=" + BinDir().substr(0, BinDir().size() - 1)}));
+    }
+    DeleteFileW(log.c_str());
+}
+
 // The window class cannot be registered (here: it is already there): the system error, no box, no removal.
 TEST_F(Scripted, ExecuteEndsWithTheErrorWhenItCannotMakeItsWindow) {
     ASSERT_TRUE(RegisterProgressClass(GetModuleHandleW(nullptr)));
@@ -426,7 +469,7 @@ TEST_F(Scripted, WindowIgnoresCloseAndEndsWithTheResult) {
     EXPECT_TRUE(IsWindow(window));
     EXPECT_TRUE(Calls().empty());
 
-    PostMessageW(window, kRemovalDoneMessage, 1620, 0);
+    PostMessageW(window, kRemovalDoneMessage, 1620, 1);  // the removal wrote its log
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
     EXPECT_FALSE(IsWindow(window));

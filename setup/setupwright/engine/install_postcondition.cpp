@@ -8,7 +8,7 @@ namespace setup {
 
 bool CheckInstallPostcondition(const MsiApi& msi, InstallScope scope, const std::u16string& installDir,
                                int32_t& currentCount, int32_t& legacyCount, int32_t& brandedCount,
-                               const FolderApi& folders) {
+                               const FolderApi& folders, const UpgradeCodes& codes) {
     currentCount = 0;
     legacyCount = 0;
     brandedCount = 0;
@@ -16,7 +16,7 @@ bool CheckInstallPostcondition(const MsiApi& msi, InstallScope scope, const std:
     const int32_t expectedContext = allUsers ? MSIINSTALLCONTEXT_MACHINE : MSIINSTALLCONTEXT_USERUNMANAGED;
     const InstalledProduct* candidate = nullptr;
     bool candidateMatches = false;
-    const std::vector<InstalledProduct> list = EnumerateInstalledProducts(msi);
+    const std::vector<InstalledProduct> list = EnumerateInstalledProducts(msi, codes);
     for (const InstalledProduct& entry : list) {
         if (entry.legacy) {
             ++legacyCount;

@@ -8,6 +8,7 @@
 
 #include "folders.h"
 #include "install_scope.h"
+#include "installed_products.h"
 #include "msi_api.h"
 
 namespace setup {
@@ -15,6 +16,7 @@ namespace setup {
 // The three counts are set on every call, also when the check holds.
 bool CheckInstallPostcondition(const MsiApi& msi, InstallScope scope, const std::u16string& installDir,
                                int32_t& currentCount, int32_t& legacyCount, int32_t& brandedCount,
-                               const FolderApi& folders = SystemFolderApi());
+                               const FolderApi& folders = SystemFolderApi(),
+                               const UpgradeCodes& codes = ProductUpgradeCodes());
 
 }  // namespace setup

@@ -59,18 +59,16 @@ void AppendRelated(const MsiApi& msi, std::u16string_view upgradeCode, bool lega
 
 }  // namespace
 
-std::vector<InstalledProduct> EnumerateInstalledProducts(const MsiApi& msi, std::u16string_view upgradeCode,
-                                                         std::span<const std::u16string_view> legacyCodes) {
-    std::vector<InstalledProduct> list;
-    AppendRelated(msi, upgradeCode, false, list);
-    for (std::u16string_view legacy : legacyCodes) AppendRelated(msi, legacy, true, list);
-    return list;
+UpgradeCodes ProductUpgradeCodes() {
+    return {product::kUpgradeCode,
+            std::span<const std::u16string_view>(product::kLegacyUpgradeCodes, product::kLegacyUpgradeCodeCount)};
 }
 
-std::vector<InstalledProduct> EnumerateInstalledProducts(const MsiApi& msi) {
-    return EnumerateInstalledProducts(
-        msi, product::kUpgradeCode,
-        std::span<const std::u16string_view>(product::kLegacyUpgradeCodes, product::kLegacyUpgradeCodeCount));
+std::vector<InstalledProduct> EnumerateInstalledProducts(const MsiApi& msi, const UpgradeCodes& codes) {
+    std::vector<InstalledProduct> list;
+    AppendRelated(msi, codes.current, false, list);
+    for (std::u16string_view legacy : codes.legacy) AppendRelated(msi, legacy, true, list);
+    return list;
 }
 
 std::u16string ReadProductProperty(const MsiApi& msi, const std::u16string& productCode, const std::u16string& userSid,

@@ -25,11 +25,18 @@ struct InstalledProduct {
     bool legacy = false;             // found under one of the legacy upgrade codes
 };
 
+// The upgrade codes of the product family: the product's own, then the legacy ones.
+struct UpgradeCodes {
+    std::u16string_view current;
+    std::span<const std::u16string_view> legacy;
+};
+// The build settings' codes.
+UpgradeCodes ProductUpgradeCodes();
+
 // Every installation related to the product's upgrade code, then to each legacy code; at most one entry per
 // context and product code. Windows Installer failures only shorten the list.
-std::vector<InstalledProduct> EnumerateInstalledProducts(const MsiApi& msi);
-std::vector<InstalledProduct> EnumerateInstalledProducts(const MsiApi& msi, std::u16string_view upgradeCode,
-                                                         std::span<const std::u16string_view> legacyCodes);
+std::vector<InstalledProduct> EnumerateInstalledProducts(const MsiApi& msi,
+                                                         const UpgradeCodes& codes = ProductUpgradeCodes());
 
 // MsiGetProductInfoExW into 1,040 units; empty on any failure, a longer value included.
 std::u16string ReadProductProperty(const MsiApi& msi, const std::u16string& productCode, const std::u16string& userSid,

@@ -135,7 +135,7 @@ void Win32Elevated::WriteEvent(std::u16string_view text) {
 }
 
 std::vector<setup::InstalledProduct> Win32Elevated::EnumerateInstalledProducts() {
-    return setup::EnumerateInstalledProducts(msi);
+    return setup::EnumerateInstalledProducts(msi, codes);
 }
 
 bool Win32Elevated::IsEligibleForMigration(const setup::InstalledProduct& product) {

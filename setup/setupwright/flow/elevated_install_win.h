@@ -38,6 +38,7 @@ struct Win32Elevated {
     explicit Win32Elevated(const setup::MsiApi& msiApi) : msi(msiApi) {}
 
     const setup::MsiApi& msi;
+    setup::UpgradeCodes codes = setup::ProductUpgradeCodes();  // whose installations the migration lists
     bool eventsAllowed = true;
     std::optional<setup::PayloadHold> package;
     std::optional<setup::LogPathHold> log;

@@ -9,10 +9,24 @@ namespace setupwright {
 using setup::FromWide;
 using setup::Wide;
 
+namespace {
+
+// Windows rewrites a Win32 path before it opens it: the last component loses trailing dots and spaces, and
+// "." and ".." are resolved, so an entry named "x." would open "x" and one named ".. " the folder's parent.
+// Every entry of the walk is named in the "\\?\" form, which takes each name as it stands. The folder the
+// walk starts from is a full path already.
+std::u16string Verbatim(const std::u16string& path) {
+    if (path.rfind(u"\\\\?\\", 0) == 0) return path;
+    if (path.rfind(u"\\\\", 0) == 0) return u"\\\\?\\UNC\\" + path.substr(2);
+    return u"\\\\?\\" + path;
+}
+
+}  // namespace
+
 Win32FolderEntries::Handle Win32FolderEntries::Open(const std::u16string& path) {
     // No delete sharing: while an entry is open it cannot be renamed or replaced. Backup semantics open
     // folders too; the reparse flag opens a link itself, never its target.
-    return Handle(CreateFileW(Wide(path), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | FILE_LIST_DIRECTORY,
+    return Handle(CreateFileW(Wide(Verbatim(path)), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | FILE_LIST_DIRECTORY,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
@@ -24,7 +38,9 @@ bool Win32FolderEntries::Info(Handle& handle, uint32_t& attributes) {
     return true;
 }
 
-bool Win32FolderEntries::PathIsLink(const std::u16string& path) { return !setup::PathIsNoReparsePoint(path); }
+bool Win32FolderEntries::PathIsLink(const std::u16string& path) {
+    return !setup::PathIsNoReparsePoint(Verbatim(path));
+}
 
 bool Win32FolderEntries::List(Handle& folder, std::vector<std::u16string>& names) {
     // Read through the held handle, never by path: what is listed is the folder that was checked.
@@ -62,7 +78,7 @@ bool Win32FolderEntries::MarkDeleted(Handle& handle, bool) {
 }
 
 bool Win32FolderEntries::Attributes(const std::u16string& path, uint32_t& attributes, uint32_t& error) {
-    const DWORD value = GetFileAttributesW(Wide(path));
+    const DWORD value = GetFileAttributesW(Wide(Verbatim(path)));
     if (value == INVALID_FILE_ATTRIBUTES) {
         error = GetLastError();
         return false;

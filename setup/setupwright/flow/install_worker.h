@@ -5,7 +5,7 @@
 //   p.RemoveExtractedPayload(context), p.PostProgress(window, percent), p.PostResult(window, code)
 //   p.IsValidPackageName(name), p.ExtractPayload(name, tempDir, payloadPath, failure) -> bool
 //   p.VerifyPayloadSignature(path, status, onlineRetry) -> bool
-//   p.EnsureLogFolder(), p.MsiInstallLogPath(), p.RemoveFile(path), p.EnableLog(path), p.WriteEvent(text)
+//   p.EnsureLogFolder() -> bool, p.MsiInstallLogPath(), p.RemoveFile(path), p.EnableLog(path), p.WriteEvent(text)
 //   p.RunElevatedInstall(context, payloadName, logPath) -> result
 //   p.RunPerUserInstall(context) -> result (no installer UI, the progress handler for the call, its events)
 //   p.CheckInstallPostcondition(scope, dir, counts) -> bool, p.SaveInstallOrigin(dir, existing) -> bool
@@ -86,8 +86,9 @@ void RunInstallWorker(P& p, setup::InstallContext& context) {
     }
 
     p.PostProgress(window, 12);
-    p.EnsureLogFolder();
-    const std::u16string logPath = p.MsiInstallLogPath();
+    // Without a log folder (a file may stand in its place) the run goes on without an installer log: Windows
+    // Installer would fail the whole installation for a log it cannot open.
+    const std::u16string logPath = p.EnsureLogFolder() ? p.MsiInstallLogPath() : std::u16string();
     if (!logPath.empty()) {
         p.RemoveFile(logPath);
         p.EnableLog(logPath);

@@ -43,7 +43,7 @@ bool Win32Worker::VerifyPayloadSignature(const std::u16string& path, uint32_t& s
     return package.has_value();
 }
 
-void Win32Worker::EnsureLogFolder() { setup::EnsureLogFolder(); }
+bool Win32Worker::EnsureLogFolder() { return setup::EnsureLogFolder(); }
 std::u16string Win32Worker::MsiInstallLogPath() { return setup::MsiInstallLogPath(); }
 void Win32Worker::RemoveFile(const std::u16string& path) { DeleteFileW(Wide(path)); }
 
@@ -65,7 +65,8 @@ uint32_t Win32Worker::RunPerUserInstall(setup::InstallContext& context) {
 bool Win32Worker::CheckInstallPostcondition(setup::InstallScope scope, const std::u16string& installDir,
                                             PostconditionCounts& counts) {
     int32_t current = 0, legacy = 0, branded = 0;
-    const bool holds = setup::CheckInstallPostcondition(msi, scope, installDir, current, legacy, branded);
+    const bool holds = setup::CheckInstallPostcondition(msi, scope, installDir, current, legacy, branded,
+                                                        setup::SystemFolderApi(), codes);
     counts = PostconditionCounts{static_cast<uint32_t>(current), static_cast<uint32_t>(legacy),
                                  static_cast<uint32_t>(branded)};
     return holds;

@@ -9,6 +9,7 @@
 
 #include "install_context.h"
 #include "install_worker.h"
+#include "installed_products.h"
 #include "msi_api.h"
 #include "payload.h"
 
@@ -18,6 +19,7 @@ struct Win32Worker {
     explicit Win32Worker(const setup::MsiApi& msiApi) : msi(msiApi) {}
 
     const setup::MsiApi& msi;
+    setup::UpgradeCodes codes = setup::ProductUpgradeCodes();  // whose installations the postcondition counts
     std::optional<setup::PayloadHold> package;  // the verified package, unchangeable until the run ends
 
     void RemoveExtractedPayload(setup::InstallContext& context);
@@ -27,7 +29,7 @@ struct Win32Worker {
     bool ExtractPayload(const std::u16string& name, std::u16string& tempDir, std::u16string& payloadPath,
                         ExtractFailureReport& failure);
     bool VerifyPayloadSignature(const std::u16string& path, uint32_t& status, bool& onlineRetry);
-    void EnsureLogFolder();
+    bool EnsureLogFolder();
     std::u16string MsiInstallLogPath();
     void RemoveFile(const std::u16string& path);
     void EnableLog(const std::u16string& path);

@@ -88,6 +88,18 @@ LRESULT CheckBoxMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
             InvalidateRect(window, nullptr, FALSE);
             return result;
         }
+        case BM_SETSTATE:
+        case BM_SETCHECK: {
+            // The base procedure draws the system's face for these at once, outside WM_PAINT (a press on the
+            // focused box, a release off it, a check): it runs with drawing off, and the box is painted anew.
+            // A hidden box stays hidden: turning drawing back on would show it.
+            const bool visible = (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
+            if (visible) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+            const LRESULT result = CallWindowProcW(context.checkBoxBaseProc, window, message, wParam, lParam);
+            if (visible) SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(window, nullptr, FALSE);
+            return result;
+        }
         default:
             return CallWindowProcW(context.checkBoxBaseProc, window, message, wParam, lParam);
     }

@@ -23,7 +23,8 @@ void PaintCheckBoxFace(HDC dc, const RECT& client, bool checked, bool focused, c
 void PaintCheckBox(HWND window, HDC dc, const InstallContext& context);
 
 // The subclass procedure of the check box, for the record it paints from: it paints the whole box itself,
-// never erases, and repaints when the focus comes or goes.
+// never erases, repaints when the focus comes or goes, and lets the base procedure change the box's state
+// (press, release, check) without drawing.
 LRESULT CheckBoxMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const InstallContext& context);
 
 template <const InstallContext& Context>

@@ -73,6 +73,12 @@ PathCheck CheckInstallPathText(std::u16string_view typed, const FolderApi& api) 
     if (text.size() == 3) text += product::kFolderName;
     if (text.size() >= kInstallPathLimit) return {PathFailure::TooLong, false, {}};
     std::u16string folder = NormalisePath(api, RemoveTrailingSeparators(text));
+    // A drive root in another spelling (C:\\, D:/\, D:\., D:\x\..) only shows as one once normalised: it gets
+    // the product folder as a typed root does, never the root itself.
+    if (folder.size() == 3 && IsDriveForm(folder)) {
+        folder += product::kFolderName;
+        if (folder.size() >= kInstallPathLimit) return {PathFailure::TooLong, false, {}};
+    }
     const PathFailure failure = folder.empty() ? PathFailure::Unrecognised : PathFailure::None;
     return {failure, true, std::move(folder)};
 }

@@ -51,7 +51,8 @@ struct PathCheck {
 };
 
 // The typed folder's checks up to its full path: drive form, a drive root completed with the product's
-// folder name, the length limit, trailing separators, then the normalised full path.
+// folder name, the length limit, trailing separators, then the normalised full path, completed the same way
+// when it is a drive root.
 PathCheck CheckInstallPathText(std::u16string_view typed, const FolderApi& api);
 
 // The install folder check of the primary and secondary buttons: `editText` is the edit box's whole text

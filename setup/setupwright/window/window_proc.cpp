@@ -173,6 +173,12 @@ LRESULT CALLBACK InstallerWndProc(HWND window, UINT message, WPARAM wParam, LPAR
             return TRUE;
         case WM_CTLCOLOREDIT:
             return ColourControl(wParam, palette::kControl, context);
+        case WM_CTLCOLORSTATIC:
+            // A disabled or read-only edit box asks with this message: it keeps the edit box's colours.
+            if (reinterpret_cast<HWND>(lParam) == context.installDirEdit) {
+                return ColourControl(wParam, palette::kControl, context);
+            }
+            break;
         case WM_CTLCOLORBTN:
             return ColourControl(wParam, palette::kPanel, context);
         default:

@@ -84,7 +84,7 @@ TEST(EnumerateInstalledProducts, LegacyCodesComeAfter) {
     fake.installations = {Installation(kB, MSIINSTALLCONTEXT_MACHINE, u"C:\\Old"),
                           Installation(kA, MSIINSTALLCONTEXT_MACHINE, u"C:\\New")};
     const std::u16string_view legacyCodes[] = {legacy};
-    const auto list = EnumerateInstalledProducts(fake.api(), kUpgrade, legacyCodes);
+    const auto list = EnumerateInstalledProducts(fake.api(), {kUpgrade, legacyCodes});
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].productCode, kA);
     EXPECT_FALSE(list[0].legacy);
@@ -170,8 +170,10 @@ struct Counts {
     int32_t current = -1, legacy = -1, branded = -1;
 };
 
-bool Check(FakeMsi& fake, InstallScope scope, const std::u16string& folder, Counts& counts) {
-    return CheckInstallPostcondition(fake.api(), scope, folder, counts.current, counts.legacy, counts.branded);
+bool Check(FakeMsi& fake, InstallScope scope, const std::u16string& folder, Counts& counts,
+           const UpgradeCodes& codes = ProductUpgradeCodes()) {
+    return CheckInstallPostcondition(fake.api(), scope, folder, counts.current, counts.legacy, counts.branded,
+                                     SystemFolderApi(), codes);
 }
 
 TEST(CheckInstallPostcondition, Cases) {
@@ -202,6 +204,17 @@ TEST(CheckInstallPostcondition, Cases) {
         EXPECT_FALSE(Check(fake, InstallScope::AllUsers, machineDir, counts));
         EXPECT_EQ(counts.current, 2);
         fake.related[kUpgrade] = {kA};
+        fake.installations.pop_back();
+        // An installation under a legacy upgrade code remained.
+        const std::u16string legacy = u"{C0000000-0000-4000-8000-00000000000C}";
+        const std::u16string_view legacyCodes[] = {legacy};
+        fake.related[legacy] = {kB};
+        fake.installations.push_back(Installation(kB, MSIINSTALLCONTEXT_MACHINE, u"C:\\Old", u"0.0.9"));
+        EXPECT_FALSE(Check(fake, InstallScope::AllUsers, machineDir, counts, {kUpgrade, legacyCodes}));
+        EXPECT_EQ(counts.current, 1);
+        EXPECT_EQ(counts.legacy, 1);
+        EXPECT_TRUE(Check(fake, InstallScope::AllUsers, machineDir, counts)) << "no legacy code: not listed";
+        fake.related.erase(legacy);
         fake.installations.pop_back();
         {
             // A stale key under the other root beside the new one.

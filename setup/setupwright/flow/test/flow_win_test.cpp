@@ -221,30 +221,50 @@ setup::test::FakeInstallation PerUserInstallation(const std::u16string& code, co
     return installed;
 }
 
-// A per-user run over the recording stand-in: Wine installs per machine whatever the properties say.
+// A per-user run over the recording stand-in: Wine installs per machine whatever the properties say. An
+// installation under a legacy upgrade code that is still there afterwards fails the run.
 TEST(InstallWorkerWin, PerUserRunOverTheStandIn) {
     const std::u16string dir = setup::PerUserDefaultDir(setup::SystemFolderApi());
     SHCreateDirectoryExW(nullptr, Wide(dir), nullptr);
-    DeleteFileW(Wide(dir + u"\\install-origin.json"));
     const std::u16string code = u"{C0000000-0000-4000-8000-00000000000C}";
-    setup::test::FakeMsi fake;
-    fake.related[std::u16string(setup::product::kUpgradeCode)] = {code};
-    fake.installations = {PerUserInstallation(code, dir + u"\\", u"0.1.94")};
-    setup::test::BrandedKeyFixture key(HKEY_CURRENT_USER, u"\"x\" --product-code " + code, dir);
+    const std::u16string legacyUpgrade = u"{E0000000-0000-4000-8000-00000000000E}";
+    const std::u16string_view legacyCodes[] = {legacyUpgrade};
+    for (const bool legacyLeft : {false, true}) {
+        SCOPED_TRACE(legacyLeft ? "legacy installation left" : "only the new installation");
+        DeleteFileW(Wide(dir + u"\\install-origin.json"));
+        setup::test::FakeMsi fake;
+        fake.related[std::u16string(setup::product::kUpgradeCode)] = {code};
+        fake.installations = {PerUserInstallation(code, dir + u"\\", u"0.1.94")};
+        if (legacyLeft) {
+            fake.related[legacyUpgrade] = {u"{F0000000-0000-4000-8000-00000000000F}"};
+            fake.installations.push_back(
+                PerUserInstallation(u"{F0000000-0000-4000-8000-00000000000F}", u"C:\\Old\\Brinmoor", u"0.0.9"));
+        }
+        setup::test::BrandedKeyFixture key(HKEY_CURRENT_USER, u"\"x\" --product-code " + code, dir);
 
-    setup::InstallContext context;
-    context.installDir = dir;
-    context.startupId = setup::NewStartupId();
-    Win32Worker worker(fake.api());
-    RunInstallWorker(worker, context);
-    EXPECT_EQ(test::TakePostedResult(), 0u);
-    ASSERT_FALSE(fake.calls.empty());
-    EXPECT_TRUE(Exists(dir + u"\\install-origin.json"));
-    const std::vector<std::string> events = EventsOf(ReadAll(setup::EventLogPath()), Narrow(context.startupId));
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[1], "event=install_completed install_scope=current_user startup_id=" + Narrow(context.startupId) +
-                             " elevation_requested=0 elevation_cancelled=0 msi_result=0 failed_msi_log_retained=0");
-    setup::RemoveExtractedPayload(context);
+        setup::InstallContext context;
+        context.installDir = dir;
+        context.startupId = setup::NewStartupId();
+        Win32Worker worker(fake.api());
+        worker.codes.legacy = legacyCodes;
+        RunInstallWorker(worker, context);
+        const uint32_t result = legacyLeft ? 1603 : 0;
+        EXPECT_EQ(test::TakePostedResult(), result);
+        ASSERT_FALSE(fake.calls.empty());
+        EXPECT_EQ(Exists(dir + u"\\install-origin.json"), !legacyLeft);
+        EXPECT_EQ(context.messageText,
+                  legacyLeft ? u"安装完成后检测到版本注册未收敛，请联系客服并提供安装日志。" : u"");
+        const std::vector<std::string> events = EventsOf(ReadAll(setup::EventLogPath()), Narrow(context.startupId));
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events.back().rfind("event=install_completed install_scope=current_user startup_id=" +
+                                          Narrow(context.startupId) +
+                                          " elevation_requested=0 elevation_cancelled=0 msi_result=" +
+                                          std::to_string(result) + " failed_msi_log_retained=",
+                                      0),
+                  0u)
+            << events.back();
+        setup::RemoveExtractedPayload(context);
+    }
     DeleteFileW(Wide(dir + u"\\install-origin.json"));
 }
 
@@ -346,6 +366,33 @@ TEST_F(MigrationWin, RemovesProductKeyAndFolder) {
                                                   "event=migration_remove_completed product_code=" + Narrow(kCode)}));
 }
 
+// A per-user installation under a legacy upgrade code is one of the family: it is removed like the others,
+// and one that Windows Installer still lists after a removal it reported as done fails the migration.
+TEST_F(MigrationWin, InstallationUnderALegacyCode) {
+    const std::u16string legacyUpgrade = u"{E0000000-0000-4000-8000-00000000000E}";
+    const std::u16string_view legacyCodes[] = {legacyUpgrade};
+    for (const bool leftBehind : {false, true}) {
+        SCOPED_TRACE(leftBehind ? "left behind" : "removed");
+        const std::u16string folder = setup::test::TestTempPath(u"flow", u"legacy");
+        CreateDirectoryW(Wide(folder), nullptr);
+        Install(folder);
+        fake_.related.clear();
+        fake_.related[legacyUpgrade] = {kCode};
+        fake_.configureRemoves = !leftBehind;
+        logStart_ = ReadAll(setup::EventLogPath()).size();
+        MigrationOnFixture platform(fake_.api());
+        platform.codes.legacy = legacyCodes;
+        EXPECT_EQ(RemoveMigratedProducts(platform, {kCode}), leftBehind ? 1603u : 0u);
+        EXPECT_EQ(Events(), (std::vector<std::string>{
+                                "event=migration_remove_started product_code=" + Narrow(kCode),
+                                (leftBehind ? "event=migration_remove_postcondition_failed product_code="
+                                            : "event=migration_remove_completed product_code=") +
+                                    Narrow(kCode)}));
+        EXPECT_EQ(Exists(folder), leftBehind);
+        RemoveDirectoryW(Wide(folder));
+    }
+}
+
 TEST_F(MigrationWin, InnerLinkStopsTheCleanupAndKeepsItsTarget) {
     const std::u16string fixture = Fixture();
     ASSERT_FALSE(fixture.empty());
@@ -377,6 +424,18 @@ TEST(FolderRemovalWin, InnerLinkKeepsItsTarget) {
     EXPECT_FALSE(RemoveFolderTree(fixture + u"\\old"));
     EXPECT_TRUE(Exists(fixture + u"\\linktarget\\keep.txt"));
     EXPECT_TRUE(Exists(fixture + u"\\linktarget\\deep\\keep2.txt"));
+}
+
+// Entries named so that Win32 path parsing would change them ("x.", "y ", ".. " for the parent) are removed
+// as they are named: exactly the old folder goes, and nothing beside it.
+TEST(FolderRemovalWin, NamesAreTakenAsTheyStand) {
+    const std::u16string fixture = Fixture();
+    ASSERT_FALSE(fixture.empty());
+    const std::u16string dots = fixture + u"\\dots";
+    EXPECT_TRUE(RemoveFolderTree(dots + u"\\old"));
+    EXPECT_FALSE(Exists(dots + u"\\old"));
+    EXPECT_TRUE(Exists(dots + u"\\keep.txt"));
+    EXPECT_TRUE(Exists(dots + u"\\sibling\\keep.txt"));
 }
 
 // Over the removal seam, where a link can be removed as an entry: the walk completes without entering it.

@@ -23,7 +23,21 @@ for old in old old2 old3; do
 done
 ln -s "$dir/linktarget" "$dir/junction"
 
+# An old installation folder with entries whose names Win32 path parsing changes ("x." and "y " lose their
+# last character, ".. " names the folder's parent), and what stands beside it.
+mkdir -p "$dir/dots/old/.. " "$dir/dots/old/sub." "$dir/dots/sibling"
+echo a >"$dir/dots/old/x."
+echo b >"$dir/dots/old/y "
+echo c >"$dir/dots/old/.. /inner.txt"
+echo d >"$dir/dots/old/sub./deep."
+echo keep >"$dir/dots/keep.txt"
+echo keep >"$dir/dots/sibling/keep.txt"
+
 FLOW_FIXTURE=$(winpath "$dir") FLOW_SETUPWRIGHT=$(winpath "$setupwright") wine "$test_exe" --gtest_brief=1
+# Seen from Linux as well: the old folder went, and only it.
+[ ! -e "$dir/dots/old" ] || { echo "FAIL: dots/old is still there"; exit 1; }
+[ "$(cd "$dir/dots" && find . | sort | tr '\n' ' ')" = ". ./keep.txt ./sibling ./sibling/keep.txt " ] ||
+  { echo "FAIL: beside dots/old:" $(cd "$dir/dots" && find .); exit 1; }
 
 # A planted msi.dll beside the installer never loads, even when the system prefers a DLL of that name found on
 # the search path (msi=n,b); the control shows that a load by name does pick it up. The planted DLL leaves a

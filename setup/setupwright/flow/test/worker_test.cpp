@@ -19,6 +19,7 @@ struct FakeWorker {
     uint32_t signatureStatus = 0;
     bool onlineRetry = false;
     std::u16string logPath = kLogPath;
+    bool logFolderMade = true;
     uint32_t elevatedResult = 0;
     std::deque<uint32_t> installResults;
     bool postconditionOk = true;
@@ -57,17 +58,22 @@ struct FakeWorker {
         retry = onlineRetry;
         return signatureOk;
     }
-    void EnsureLogFolder() {}
+    bool EnsureLogFolder() { return logFolderMade; }
     std::u16string MsiInstallLogPath() { return logPath; }
     void RemoveFile(const std::u16string& path) { calls.push_back(u"delete " + path); }
     void EnableLog(const std::u16string& path) { calls.push_back(u"log " + path); }
     void WriteEvent(std::u16string_view text) { events.emplace_back(text); }
+    // Windows Installer fails a run whose log it cannot open (1622), as one in a folder that is not one.
+    bool LogUnopenable(const std::u16string& log) const { return !log.empty() && !logFolderMade; }
     uint32_t RunElevatedInstall(const setup::InstallContext&, const std::u16string& name, const std::u16string& log) {
         calls.push_back(u"elevated " + name + u" " + log);
-        return elevatedResult;
+        return LogUnopenable(log) ? 1622 : elevatedResult;
     }
     uint32_t RunPerUserInstall(setup::InstallContext& c) {
         calls.push_back(u"install " + c.payloadPath);
+        for (const std::u16string& call : calls) {
+            if (call.rfind(u"log ", 0) == 0 && LogUnopenable(call.substr(4))) return 1622;
+        }
         if (installResults.empty()) return 0;
         const uint32_t r = installResults.front();
         installResults.pop_front();
@@ -184,6 +190,10 @@ TEST(InstallWorker, Outcomes) {
              w.installResults = {1603};
          },
          1603, u"", {kStartedUser, Completed(u"current_user", false, false, 1603, false)}},
+        {"log folder is a file: per user without a log", S::CurrentUser, [](FakeWorker& w) { w.logFolderMade = false; },
+         0, u"", {kStartedUser, Completed(u"current_user", false, false, 0, false)}},
+        {"log folder is a file: all users without a log", S::AllUsers, [](FakeWorker& w) { w.logFolderMade = false; },
+         0, u"", {startedAll, Completed(u"all_users", true, false, 0, false)}},
     };
     // clang-format on
     for (const WorkerCase& c : cases) {

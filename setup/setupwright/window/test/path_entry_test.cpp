@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "path_entry.h"
 
@@ -10,8 +11,33 @@ using namespace setup;
 
 namespace {
 
+// The full path of a drive path as Windows forms it: "." and ".." components resolved (never above the
+// root), every other component kept as written, separators kept unless a component is dropped.
+std::u16string ResolveDots(const std::u16string& path) {
+    if (path.size() < 3) return path;
+    std::vector<std::u16string> kept;
+    bool dropped = false;
+    std::size_t at = 3;
+    while (at <= path.size()) {
+        std::size_t end = path.find_first_of(u"\\/", at);
+        if (end == std::u16string::npos) end = path.size();
+        const std::u16string part = path.substr(at, end - at);
+        if (part == u"." || part == u"..") {
+            if (part == u".." && !kept.empty()) kept.pop_back();
+            dropped = true;
+        } else if (!part.empty() || end < path.size()) {
+            kept.push_back(part);
+        }
+        at = end + 1;
+    }
+    if (!dropped) return path;
+    std::u16string full = path.substr(0, 2) + u"\\";
+    for (std::size_t i = 0; i < kept.size(); ++i) full += (i ? u"\\" : u"") + kept[i];
+    return full;
+}
+
 // A machine whose local application data folder is C:\Users\u\AppData\Local; full paths of drive paths
-// are the paths themselves, and a path holding "?" has none.
+// are the paths themselves with "." and ".." resolved, and a path holding "?" has none.
 const FolderApi kApi{
     [](int csidl, std::u16string& out) {
         out = csidl == kCsidlLocalAppDataCreate ? u"C:\\Users\\u\\AppData\\Local" : u"C:\\Program Files";
@@ -21,8 +47,8 @@ const FolderApi kApi{
     [](std::u16string&) -> uint32_t { return 0; },
     [](const std::u16string& path, std::u16string& out) -> uint32_t {
         if (path.empty() || path.find(u'?') != std::u16string::npos) return 0;
-        out = path;
-        return static_cast<uint32_t>(path.size());
+        out = ResolveDots(path);
+        return static_cast<uint32_t>(out.size());
     },
 };
 
@@ -52,6 +78,12 @@ TEST(PathEntry, TypedFolderChecks) {
         {u"d:/Games//", PathFailure::None, true, u"d:\\Games"},
         {u"D:\\", PathFailure::None, true, u"D:\\BrinmoorWindows"},
         {u"D:/", PathFailure::None, true, u"D:\\BrinmoorWindows"},
+        // Drive roots in other spellings become the product folder too, never the root itself.
+        {u"C:\\\\", PathFailure::None, true, u"C:\\BrinmoorWindows"},
+        {u"D:/\\", PathFailure::None, true, u"D:\\BrinmoorWindows"},
+        {u"D:\\.", PathFailure::None, true, u"D:\\BrinmoorWindows"},
+        {u"D:\\x\\..\\", PathFailure::None, true, u"D:\\BrinmoorWindows"},
+        {u"D:\\x\\.\\y", PathFailure::None, true, u"D:\\x\\y"},
         {u"D:", PathFailure::Incomplete, false, u""},
         {u"", PathFailure::Incomplete, false, u""},
         {u"\\\\server\\share", PathFailure::Incomplete, false, u""},

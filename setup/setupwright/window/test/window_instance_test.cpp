@@ -285,6 +285,87 @@ TEST_F(InstallerWindow, PickedFolderGetsTheProductFolderAndACancelChangesNothing
     EXPECT_EQ(c.installDir, u"C:\\Apps\\Tallisk");
 }
 
+// A control's client area as the screen shows it now; nothing is painted for it.
+void ShotOf(HWND control, test::Canvas& shot) {
+    HDC dc = GetDC(control);
+    BitBlt(shot.dc(), 0, 0, shot.width(), shot.height(), dc, 0, 0, SRCCOPY);
+    ReleaseDC(control, dc);
+}
+
+bool SamePixels(const test::Canvas& a, const test::Canvas& b) {
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.at(x, y) != b.at(x, y)) return false;
+        }
+    }
+    return true;
+}
+
+// The check box only ever shows its own face: what the base procedure does for a press, a release off the box
+// or a check is never drawn, and once the messages are handled the box shows the face of its new state.
+TEST_F(InstallerWindow, CheckBoxNeverShowsTheSystemFace) {
+    Press(c.secondaryButton);  // the settings, where the check box is
+    HWND box = c.shortcutCheckBox;
+    ASSERT_TRUE(IsWindowVisible(box));
+    SetFocus(box);
+    Pump();
+    ASSERT_EQ(GetFocus(), box);
+    RECT client{};
+    GetClientRect(box, &client);
+    const LPARAM onBox = MAKELPARAM(16, 19);
+    const LPARAM offBox = MAKELPARAM(static_cast<WORD>(-40), static_cast<WORD>(-40));
+    const struct {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } steps[] = {
+        {"press on the focused box", WM_LBUTTONDOWN, MK_LBUTTON, onBox},
+        {"moved off while held", WM_MOUSEMOVE, MK_LBUTTON, offBox},
+        {"released off the box", WM_LBUTTONUP, 0, offBox},
+        {"pushed", BM_SETSTATE, TRUE, 0},
+        {"let go", BM_SETSTATE, FALSE, 0},
+        {"unchecked", BM_SETCHECK, BST_UNCHECKED, 0},
+        {"checked", BM_SETCHECK, BST_CHECKED, 0},
+    };
+    test::Canvas before(client.right, client.bottom), after(client.right, client.bottom);
+    test::Canvas face(client.right, client.bottom);
+    ASSERT_TRUE(before.ok() && after.ok() && face.ok());
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        ShotOf(box, before);
+        SendMessageW(box, step.message, step.wParam, step.lParam);
+        ShotOf(box, after);
+        EXPECT_TRUE(SamePixels(before, after)) << "drawn outside WM_PAINT";
+        Pump();
+        ShotOf(box, after);
+        SendMessageW(box, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(face.dc()), PRF_CLIENT);
+        EXPECT_TRUE(SamePixels(after, face)) << "the box does not show its own face";
+    }
+    EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+// A disabled edit box, as an existing installation leaves it, keeps the dark field of the enabled one.
+TEST_F(InstallerWindow, DisabledEditBoxKeepsItsColours) {
+    Press(c.secondaryButton);
+    HWND edit = c.installDirEdit;
+    SetWindowTextW(edit, L"C:\\x");
+    RECT client{};
+    GetClientRect(edit, &client);
+    test::Canvas shot(client.right, client.bottom);
+    ASSERT_TRUE(shot.ok());
+    uint32_t field[2] = {};
+    for (const bool enabled : {true, false}) {
+        EnableWindow(edit, enabled);
+        RedrawWindow(edit, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+        Pump();
+        ShotOf(edit, shot);
+        field[enabled ? 0 : 1] = shot.at(client.right - 12, client.bottom / 2);  // right of the short text
+    }
+    EXPECT_EQ(field[0], 0x262626u) << std::hex << field[0];
+    EXPECT_EQ(field[1], 0x262626u) << std::hex << field[1];
+}
+
 uint32_t ClientPixel(const test::Canvas& shot, int x, int y) {
     POINT origin{0, 0};
     ClientToScreen(CurrentInstall.mainWindow, &origin);

@@ -1,8 +1,9 @@
 // The installer from the user's side: the program is started without arguments, its buttons are clicked,
 // a folder outside the local application data folder is typed in, and the all-users installation runs
 // through the real elevated instance to the done page; "打开应用" then starts the installed launcher and the
-// installer ends with exit code 0. The program carries a signed package whose launcher is the flow checks'
-// stand-in (test/launch_helper.cpp).
+// installer ends with exit code 0. A drive root typed in another spelling installs into the product folder
+// on that drive. The program carries a signed package whose launcher is the flow checks' stand-in
+// (flow/test/launch_helper.cpp).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -49,20 +50,88 @@ DWORD RunAndWait(std::wstring commandLine) {
     return code;
 }
 
-std::wstring InFolder(const wchar_t* name) { return std::wstring(kInstallFolder) + L"\\" + name; }
+std::wstring InFolder(const wchar_t* name, const std::wstring& folder = kInstallFolder) {
+    return folder + L"\\" + name;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 constexpr char kLaunchRecord[] = "launch-helper-seen.txt";  // what the stand-in launcher writes beside itself
 
 // Removes the package's product (quietly; nothing to remove is fine) and what stays behind: Wine's removal
 // leaves a folder it did not make by default, the origin record is the installer's and the launch record
 // the stand-in's.
-void RemoveProduct(const std::wstring& package) {
+void RemoveProduct(const std::wstring& package, const std::wstring& folder = kInstallFolder) {
     RunAndWait(L"msiexec.exe /x \"" + package + L"\" /qn");
     for (const wchar_t* name : {L"Tallisk.exe", L"install-origin.json", L"launch-helper-seen.txt"}) {
-        DeleteFileW(InFolder(name).c_str());
+        DeleteFileW(InFolder(name, folder).c_str());
     }
-    RemoveDirectoryW(kInstallFolder);
+    RemoveDirectoryW(folder.c_str());
 }
+
+// The installer as the user meets it: started without arguments, "安装设置" pressed, `typed` typed into the
+// folder box character by character, "按此设置安装" pressed, until the run has ended on its done, failed or
+// settings page.
+struct InstallerRun {
+    PROCESS_INFORMATION process{};
+    HWND window = nullptr;
+    HWND primary = nullptr;
+    HWND secondary = nullptr;
+
+    ~InstallerRun() {
+        if (process.hProcess == nullptr) return;
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 1);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+
+    void Run(const std::wstring& program, const std::wstring& typed) {
+        std::wstring commandLine = L"\"" + program + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &process));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                window = FindWindowW(L"ZUNTHInstallerWindow", nullptr);
+                return window != nullptr && IsWindowVisible(window);
+            },
+            30000));
+        EXPECT_EQ(TextOf(window), L"Tallisk 安装程序");
+        primary = GetDlgItem(window, 1001);
+        secondary = GetDlgItem(window, 1002);
+        HWND edit = GetDlgItem(window, 1003);
+        EXPECT_EQ(TextOf(primary), L"一键安装");
+
+        SendMessageW(secondary, BM_CLICK, 0, 0);  // "安装设置"
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(edit) != FALSE; }, 10000));
+        EXPECT_EQ(TextOf(primary), L"按此设置安装");
+        // Typed over the whole shown folder, as a user who selects it first.
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        for (wchar_t c : typed) SendMessageW(edit, WM_CHAR, c, 1);
+        // Asked of the control itself: the text the system keeps for another process's window is not an edit
+        // box's typed text.
+        wchar_t shown[256] = {};
+        SendMessageW(edit, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(shown));
+        ASSERT_EQ(std::wstring(shown), typed);
+        SendMessageW(primary, BM_CLICK, 0, 0);  // "按此设置安装": an all-users run, the folder being outside
+        EXPECT_TRUE(WaitUntil([&] { return TextOf(primary) != L"按此设置安装"; }, 10000));
+        const bool ended = WaitUntil(
+            [&] {
+                const std::wstring text = TextOf(primary);
+                return text == L"打开应用" || text == L"重试" || text == L"按此设置安装";
+            },
+            120000);
+        ASSERT_TRUE(ended) << "still showing " << testing::PrintToString(TextOf(primary));
+    }
+
+    DWORD WaitForExit() {
+        if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) return WAIT_TIMEOUT;
+        DWORD exitCode = 1;
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        return exitCode;
+    }
+};
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -85,51 +154,18 @@ TEST(InstallerEndToEnd, AllUsersInstallThroughTheElevatedInstanceThenTheLaunch) 
     ASSERT_FALSE(package.empty());
     RemoveProduct(package);  // what an earlier run may have left
 
-    std::wstring commandLine = L"\"" + program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION installer{};
-    ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &installer));
-    HWND window = nullptr;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            window = FindWindowW(L"ZUNTHInstallerWindow", nullptr);
-            return window != nullptr && IsWindowVisible(window);
-        },
-        30000));
-    EXPECT_EQ(TextOf(window), L"Tallisk 安装程序");
-    HWND primary = GetDlgItem(window, 1001);
-    HWND secondary = GetDlgItem(window, 1002);
-    HWND edit = GetDlgItem(window, 1003);
-    EXPECT_EQ(TextOf(primary), L"一键安装");
-
-    SendMessageW(secondary, BM_CLICK, 0, 0);  // "安装设置"
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(edit) != FALSE; }, 10000));
-    EXPECT_EQ(TextOf(primary), L"按此设置安装");
-    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kInstallFolder));
-    SendMessageW(primary, BM_CLICK, 0, 0);  // "按此设置安装": an all-users run, the folder being outside
-    EXPECT_TRUE(WaitUntil([&] { return TextOf(primary) != L"按此设置安装"; }, 10000));
-    const bool ended = WaitUntil(
-        [&] {
-            const std::wstring text = TextOf(primary);
-            return text == L"打开应用" || text == L"重试" || text == L"按此设置安装";
-        },
-        120000);
-    ASSERT_TRUE(ended) << "still showing " << testing::PrintToString(TextOf(primary));
+    InstallerRun installer;
+    installer.Run(program, kInstallFolder);
+    if (HasFatalFailure()) return;
+    HWND primary = installer.primary;
     ASSERT_EQ(TextOf(primary), L"打开应用");
-    EXPECT_EQ(TextOf(secondary), L"稍后");
+    EXPECT_EQ(TextOf(installer.secondary), L"稍后");
     EXPECT_NE(GetFileAttributesW(InFolder(L"Tallisk.exe").c_str()), INVALID_FILE_ATTRIBUTES);
     // Written by the elevated instance: for all users the window's worker leaves the origin record to it.
     EXPECT_NE(GetFileAttributesW(InFolder(L"install-origin.json").c_str()), INVALID_FILE_ATTRIBUTES);
 
     PostMessageW(primary, BM_CLICK, 0, 0);  // "打开应用"
-    ASSERT_EQ(WaitForSingleObject(installer.hProcess, 60000), WAIT_OBJECT_0);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(installer.hProcess, &exitCode);
-    EXPECT_EQ(exitCode, 0u);
-    CloseHandle(installer.hThread);
-    CloseHandle(installer.hProcess);
+    EXPECT_EQ(installer.WaitForExit(), 0u);
 
     // The launcher ran without arguments in the install folder, with the run's startup id and the installer's
     // event log in its environment; the log tells that its window was found.
@@ -144,6 +180,32 @@ TEST(InstallerEndToEnd, AllUsersInstallThroughTheElevatedInstanceThenTheLaunch) 
     // The stand-in closes its window by itself after a few seconds.
     EXPECT_TRUE(WaitUntil([] { return FindWindowW(L"LaunchHelperWindow", nullptr) == nullptr; }, 15000));
     RemoveProduct(package);
+}
+
+// A drive root typed with two separators is a drive root too: the package's files and the origin record land
+// in the product folder on that drive, never in the root itself.
+TEST(InstallerEndToEnd, TypedDriveRootInstallsIntoTheProductFolder) {
+    const std::wstring program = setup::test::WinePathFromEnvironment("SETUPWRIGHT_E2E_PROGRAM");
+    const std::wstring package = setup::test::WinePathFromEnvironment("SETUPWRIGHT_E2E_PACKAGE");
+    ASSERT_FALSE(program.empty());
+    ASSERT_FALSE(package.empty());
+    const std::wstring productFolder = L"C:\\BrinmoorWindows";
+    RemoveProduct(package, productFolder);
+    for (const wchar_t* name : {L"C:\\Tallisk.exe", L"C:\\install-origin.json"}) DeleteFileW(name);
+
+    InstallerRun installer;
+    installer.Run(program, L"C:\\\\");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(TextOf(installer.primary), L"打开应用");
+    EXPECT_TRUE(Exists(InFolder(L"Tallisk.exe", productFolder)));
+    EXPECT_TRUE(Exists(InFolder(L"install-origin.json", productFolder)));
+    EXPECT_FALSE(Exists(L"C:\\Tallisk.exe"));
+    EXPECT_FALSE(Exists(L"C:\\install-origin.json"));
+
+    PostMessageW(installer.secondary, BM_CLICK, 0, 0);  // "稍后": the window closes, nothing is started
+    EXPECT_EQ(installer.WaitForExit(), 0u);
+    RemoveProduct(package, productFolder);
+    for (const wchar_t* name : {L"C:\\Tallisk.exe", L"C:\\install-origin.json"}) DeleteFileW(name);
 }
 
 }  // namespace

@@ -289,6 +289,45 @@ TEST(DensitySplit, PartsMatchThePlainSplit) {
     EXPECT_GT(splits, 10u);
 }
 
+// A dense group of another region that crosses the parent's right edge: only its cells whose sample lies in the
+// parent's box are seeds. The box ends half a cell and a pixel beyond the outermost sample, so at cell widths of
+// 2 to 4 pixels the next samples, in rows of either parity, lie on that edge, a pixel before it or just past it.
+TEST(DensitySplit, AnotherRegionAcrossTheParentsRightEdgeMatchesThePlainSplit) {
+    for (int32_t cellWidth : {2, 3, 4}) {
+        for (int32_t armRow : {12, 13}) {  // the parent's outermost sample in a row of either parity
+            SCOPED_TRACE(testing::Message() << "cell width " << cellWidth << ", arm in row " << armRow);
+            GridSession g(100 * cellWidth, 80 * cellWidth, 100);  // 100 x 80 cells of cellWidth pixels
+            ASSERT_EQ(g.s.gridColumns, 100);
+            // The parent: a sparse area with a dense patch, and a one-row arm out to column 79.
+            for (int32_t r = 10; r < 50; ++r)
+                for (int32_t c = 10; c < 60; ++c) g.activate(r, c, r >= 15 && r < 25 && c >= 15 && c < 25);
+            for (int32_t c = 60; c < 80; ++c) g.activate(armRow, c, false);
+            // The other region: dense, columns 70 to 89 of rows well below the arm.
+            for (int32_t r = 30; r < 45; ++r)
+                for (int32_t c = 70; c < 90; ++c) g.activate(r, c, true);
+            g.finish();
+            const PreprocessUpdateConfig config = plainConfig();
+            const std::vector<RegionRecord> raw = extractRawRegions(g.s, config);
+            ASSERT_EQ(raw.size(), 2u);
+            const RegionRecord& parent = raw[0];
+            ASSERT_TRUE(isDensitySplitCandidate(config, parent));
+            ASSERT_LT(g.s.cellX[g.cell(30, 79)], parent.box.right);
+            ASSERT_GE(g.s.cellX[g.cell(30, 82)], parent.box.right);
+
+            const std::vector<RegionRecord> want = referenceSplit(g.s, config, parent);
+            ASSERT_EQ(want.size(), 2u);  // the parent's patch, then the other region's cells inside the box
+            ASSERT_GT(want[1].box.left, g.s.cellX[g.cell(30, 60)]);
+            const std::vector<RegionRecord> got = filterRegionCandidates(g.s, {parent}, config);
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t k = 0; k < want.size(); ++k) {
+                EXPECT_EQ(got[k].box, want[k].box) << k;
+                EXPECT_EQ(got[k].nonExcludedCells, want[k].nonExcludedCells) << k;
+                EXPECT_EQ(got[k].score, want[k].score) << k;
+            }
+        }
+    }
+}
+
 // A sparse active area 60 × 40 cells (held, not white) with two dense white patches of 10 × 10 cells.
 GridSession sparseAreaWithPatches() {
     GridSession g(100, 100, 100);

@@ -152,6 +152,84 @@ TEST(TemplateSearch, TemplatesNarrowerThanARowStepAndWiderThanTheBuiltInOnes) {
     EXPECT_GT(accepted, 0);
 }
 
+// Which k pixels of `t` to set so that the score of the placement lies in 0.7 + [2e-8, 5e-7]: the k pixels of
+// the lowest ranks by value whose sum still reaches that score, then swaps of a set pixel for a clear one that
+// lower the sum towards it without passing it. Empty when the swaps do not reach it.
+std::vector<uint8_t> bitsScoringJustAboveTheThreshold(const GlyphTemplate& t, size_t k) {
+    const size_t n = t.values.size();
+    const double r = std::sqrt(double(k) - double(k) * double(k) / double(n)) * t.norm;
+    const double lowest = (kRoiScoreThreshold + 2e-8) * r + double(k) * t.mean;
+    const double slack = (5e-7 - 2e-8) * r;
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return t.values[a] > t.values[b]; });
+    auto value = [&](size_t rank) { return double(t.values[order[rank]]); };
+    double sum = 0;
+    for (size_t i = 0; i < k; ++i) sum += value(i);
+    if (sum < lowest) return {};
+    size_t first = 0;
+    for (; first + k < n && sum - value(first) + value(first + k) >= lowest; ++first) {
+        sum += value(first + k) - value(first);
+    }
+    std::vector<uint8_t> bits(n, 0);
+    for (size_t i = first; i < first + k; ++i) bits[order[i]] = 1;
+    for (int step = 0; step < 20 && sum - lowest > slack; ++step) {
+        const double excess = sum - lowest;
+        std::vector<std::pair<double, size_t>> clear;  // the values not set, ascending
+        for (size_t i = 0; i < n; ++i)
+            if (!bits[i]) clear.emplace_back(double(t.values[i]), i);
+        std::sort(clear.begin(), clear.end());
+        // The swap that leaves the least excess: for each set value a, the smallest clear value b >= a - excess.
+        double least = excess;
+        size_t in = n, out = n;
+        for (size_t i = 0; i < n; ++i) {
+            if (!bits[i]) continue;
+            const double a = double(t.values[i]);
+            const auto b = std::lower_bound(clear.begin(), clear.end(), std::pair{a - excess, size_t{0}});
+            if (b != clear.end() && b->first < a && excess - (a - b->first) < least) {
+                least = excess - (a - b->first), in = i, out = b->second;
+            }
+        }
+        if (in == n) return {};
+        bits[in] = 0, bits[out] = 1;
+        sum += double(t.values[out]) - double(t.values[in]);
+    }
+    if (sum - lowest > slack) return {};
+    return bits;
+}
+
+// The screen bounds the correlation sum from above, so a placement scoring just above the threshold passes it
+// and is accepted, at every built-in template's size.
+TEST(TemplateSearch, PlacementJustAboveTheThresholdIsAcceptedForEveryBuiltInTemplate) {
+    for (const GlyphTemplate& t : preparedGlyphTemplates()) {
+        SCOPED_TRACE(t.height);
+        // As many pixels as a rendering of the glyph sets, or the next count at which the swaps reach the score.
+        size_t k = 0;
+        for (float v : t.values) k += v > 0.5f;
+        std::vector<uint8_t> glyph;
+        for (size_t more = 0; glyph.empty() && more < 20; ++more) glyph = bitsScoringJustAboveTheThreshold(t, k + more);
+        ASSERT_FALSE(glyph.empty());
+        const int margin = searchMargin(t), w = t.width + 2 * margin, h = t.height + 2 * margin;
+        std::vector<uint8_t> bits(size_t(w) * h, 0);
+        for (int j = 0; j < t.height; ++j)
+            for (int i = 0; i < t.width; ++i)
+                bits[size_t(margin + j) * w + margin + i] = glyph[size_t(j) * t.width + i];
+        const ColorMask m = maskOf(pixelsOfMask(bits), w, h);
+        bool defined = false;
+        const double score = plainScore(m, t, margin, margin, defined);
+        ASSERT_TRUE(defined);
+        ASSERT_GE(score, kRoiScoreThreshold + 1e-8);
+        ASSERT_LE(score, kRoiScoreThreshold + 1e-6);
+
+        const PixelRect placed{margin, margin, margin + t.width, margin + t.height};
+        std::vector<RoiMatch> found;
+        int32_t evaluated = 0;
+        searchCandidate(m, MaskComponent{placed, 1}, {&t}, found, evaluated);
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const RoiMatch& r) { return r.box == placed; }))
+            << "a placement scoring " << score << " was screened out";
+    }
+}
+
 TEST(TemplateSearch, FullAndEmptyPlacementsAreCountedButSkipped) {
     // A 10 x 10 mask whose left half is set; a 4 x 4 template with some structure.
     std::vector<uint8_t> bits(100, 0);
