@@ -289,6 +289,16 @@ TEST(DensitySplit, PartsMatchThePlainSplit) {
     EXPECT_GT(splits, 10u);
 }
 
+// The split's parts against the plain split's, one by one.
+void expectSameParts(const std::vector<RegionRecord>& got, const std::vector<RegionRecord>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+        EXPECT_EQ(got[k].box, want[k].box) << k;
+        EXPECT_EQ(got[k].nonExcludedCells, want[k].nonExcludedCells) << k;
+        EXPECT_EQ(got[k].score, want[k].score) << k;
+    }
+}
+
 // A dense group of another region that crosses the parent's right edge: only its cells whose sample lies in the
 // parent's box are seeds. The box ends half a cell and a pixel beyond the outermost sample, so at cell widths of
 // 2 to 4 pixels the next samples, in rows of either parity, lie on that edge, a pixel before it or just past it.
@@ -318,12 +328,7 @@ TEST(DensitySplit, AnotherRegionAcrossTheParentsRightEdgeMatchesThePlainSplit) {
             ASSERT_EQ(want.size(), 2u);  // the parent's patch, then the other region's cells inside the box
             ASSERT_GT(want[1].box.left, g.s.cellX[g.cell(30, 60)]);
             const std::vector<RegionRecord> got = filterRegionCandidates(g.s, {parent}, config);
-            ASSERT_EQ(got.size(), want.size());
-            for (size_t k = 0; k < want.size(); ++k) {
-                EXPECT_EQ(got[k].box, want[k].box) << k;
-                EXPECT_EQ(got[k].nonExcludedCells, want[k].nonExcludedCells) << k;
-                EXPECT_EQ(got[k].score, want[k].score) << k;
-            }
+            expectSameParts(got, want);
         }
     }
 }
@@ -394,12 +399,7 @@ TEST(DensitySplit, AnotherRegionAcrossTheParentsOtherEdgesMatchesThePlainSplit) 
         const std::vector<RegionRecord> want = referenceSplit(g.s, config, parent);
         ASSERT_EQ(want.size(), 2u);  // the parent's patch and the other region's cells inside the box
         const std::vector<RegionRecord> got = filterRegionCandidates(g.s, {parent}, config);
-        ASSERT_EQ(got.size(), want.size());
-        for (size_t k = 0; k < want.size(); ++k) {
-            EXPECT_EQ(got[k].box, want[k].box) << k;
-            EXPECT_EQ(got[k].nonExcludedCells, want[k].nonExcludedCells) << k;
-            EXPECT_EQ(got[k].score, want[k].score) << k;
-        }
+        expectSameParts(got, want);
     }
 }
 
