@@ -192,7 +192,8 @@ DWORD UninstallExecute(const setup::MsiApi& msi, HINSTANCE instance, const std::
     std::optional<setup::LogPathHold> log = setup::LogPathHold::Acquire(logPath, setup::kMsiUninstallLogName);
     if (!log) log = setup::LogPathHold::Acquire(u"", setup::kMsiUninstallLogName);
     if (!IsRelatedProduct(msi, productCode)) {
-        ShowLaunchFailure(kUnknownProduct, log->path());
+        // Nothing has been logged yet: an older log at that path tells nothing of this removal.
+        ShowLaunchFailure(kUnknownProduct, u"");
         return kUnknownProduct;
     }
     if (!RegisterProgressClass(instance)) return GetLastError();

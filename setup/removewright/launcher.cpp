@@ -124,8 +124,8 @@ std::u16string UninstallLogPath() {
     wchar_t appData[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData))) return {};
     const std::u16string folder = FromWide(appData) + u"\\" + setup::LogFolderName();
-    const int made = SHCreateDirectoryExW(nullptr, Wide(folder), nullptr);
-    if (made != ERROR_SUCCESS && made != ERROR_FILE_EXISTS && made != ERROR_ALREADY_EXISTS) return {};
+    // "Already exists" counts only for a folder: a file of that name holds no log.
+    if (!setup::EnsureFolder(folder)) return {};
     return folder + u"\\" + std::u16string(setup::kMsiUninstallLogName);
 }
 
@@ -179,7 +179,8 @@ DWORD UninstallLauncher(const setup::MsiApi& msi, const std::u16string& productC
     if (error == ERROR_SUCCESS) error = kInstallFailure;
     DeleteFileW(Wide(copyPath));
     RemoveDirectoryW(Wide(copyFolder));
-    ShowLaunchFailure(error, logPath);
+    // The copy never ran, so no log of this attempt exists; a file at the log path is an older removal's.
+    ShowLaunchFailure(error, u"");
     return error;
 }
 

@@ -30,6 +30,7 @@ void RemoveTree(const std::u16string& folder) {
 
 TEST(EventLog, LinesAreAppendedWholeAsUtf8WithoutBom) {
     const std::u16string folder = TempFolder(u"lines") + u"\\BrinmoorWindowsInstaller";
+    RemoveTree(folder);  // what a run stopped halfway left behind
     const EventTime time{2025, 3, 1, 9, 30, 5, 42};
     ASSERT_TRUE(AppendEventLine(folder, time, u"event=install_started install_dir=\"D:\\中文\""));
     ASSERT_TRUE(AppendEventLine(folder, time, u"event=install_origin_save_failed"));
@@ -68,6 +69,12 @@ TEST(EventLog, LogFolderMustBeAFolder) {
     EXPECT_FALSE(EnsureFolder(blocker));
     EXPECT_FALSE(EnsureFolder(u""));
     DeleteFileW(Wide(blocker));
+
+    // A link to nothing: "already exists", and no attributes to read.
+    wchar_t dangling[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableW(L"SETUP_DANGLING_LINK", dangling, MAX_PATH), 0u)
+        << "the test needs a link whose target is missing (see CMakeLists.txt)";
+    EXPECT_FALSE(EnsureFolder(FromWide(dangling)));
 }
 
 TEST(EventLog, StartupIdsAreFreshLowerCaseGuids) {

@@ -68,12 +68,18 @@ TEST(Program, UnrelatedProductInEitherMode) {
     EXPECT_EQ(launcher.exitCode, 1605u);
     EXPECT_EQ(launcher.calls, Lines({BoxLine(kErrorBox, L"无法卸载 Tallisk", L"无法启动卸载程序。错误代码：1605")}));
 
+    // The copy stops before any log is started: its box names none, whether or not an older log is there.
     const std::wstring log = UninstallLogFile();
-    ProgramRun copy(ScriptedProgram(),
-                    L"--zunth-uninstall-execute --product-code " + kUnrelatedProduct + L" --log-path \"" + log + L"\"");
-    EXPECT_EQ(copy.exitCode, 1605u);
-    EXPECT_EQ(copy.calls,
-              Lines({BoxLine(kErrorBox, L"无法卸载 Tallisk", L"无法启动卸载程序。错误代码：1605\\n卸载日志：" + log)}));
+    for (const bool olderLog : {false, true}) {
+        SCOPED_TRACE(olderLog ? "an older log at the path" : "no log at the path");
+        DeleteFileW(log.c_str());
+        if (olderLog) WriteText(log, "an earlier removal\n");
+        ProgramRun copy(ScriptedProgram(), L"--zunth-uninstall-execute --product-code " + kUnrelatedProduct +
+                                               L" --log-path \"" + log + L"\"");
+        EXPECT_EQ(copy.exitCode, 1605u);
+        EXPECT_EQ(copy.calls, Lines({BoxLine(kErrorBox, L"无法卸载 Tallisk", L"无法启动卸载程序。错误代码：1605")}));
+    }
+    DeleteFileW(log.c_str());
 }
 
 // Marker-writing msi.dll and comctl32.dll beside a copy of the program, with Wine told to prefer DLLs

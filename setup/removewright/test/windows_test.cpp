@@ -14,6 +14,7 @@
 #include "execute.h"
 #include "fake_msi.h"
 #include "launcher.h"
+#include "log_folder_fixture.h"
 #include "log_path_hold.h"
 #include "product.h"
 #include "product.h"
@@ -219,6 +220,17 @@ TEST_F(Scripted, CopyFollowsALongTemporaryFolder) {
     RemoveDirectoryW((L"\\\\?\\" + W(copyFolder)).c_str());
 }
 
+// The log path lies in the installer's log folder, made when missing; with a file in the folder's place
+// there is no log path.
+TEST(LogPath, EmptyWhenTheLogFolderIsAFile) {
+    // Execute mode holds its log folder for the rest of the process: let go of what an earlier test held.
+    SetExecuteState(FakeMsi().api(), kCode, *setup::LogPathHold::Acquire(u"", setup::kMsiUninstallLogName));
+    EXPECT_EQ(W(UninstallLogPath()), UninstallLogFile());
+    setup::test::LogFolderIsAFile blocked;
+    ASSERT_TRUE(blocked.ready());
+    EXPECT_EQ(UninstallLogPath(), u"");
+}
+
 TEST_F(Scripted, LauncherStopsBeforeTheConfirmation) {
     // Not this product's code: the 1605 box.
     EXPECT_EQ(UninstallLauncher(fake_.api(), u"{0E2B4A71-55C3-4F0D-9B8A-3C1D2E4F5A6B}"), 1605u);
@@ -288,10 +300,11 @@ TEST_F(Scripted, YesStartsTheCopyWithTheRightVerb) {
     }
 }
 
-// A start that fails takes the copy and its folder away again and shows why, with the log path.
+// A start that fails takes the copy and its folder away again and shows why. The copy never ran, so the box
+// names no log, not even one an earlier removal left at the log path.
 TEST_F(Scripted, FailedStartsAndCopies) {
     ScopedEnv answers(L"REMOVEWRIGHT_TEST_ANSWERS", L"6");
-    const std::wstring logLine = L"\\n卸载日志：" + UninstallLogFile();
+    WriteText(UninstallLogFile(), "an earlier removal\n");
     struct Case {
         const wchar_t* start;
         const wchar_t* guid;
@@ -300,8 +313,8 @@ TEST_F(Scripted, FailedStartsAndCopies) {
         bool started;  // the start was tried
     } cases[] = {
         {L"1223", L"", 1223, L"管理员授权已取消，应用没有被卸载。", true},
-        {L"0", L"", 1603, L"无法启动卸载程序。错误代码：1603" + logLine, true},
-        {L"2", L"", 2, L"无法启动卸载程序。错误代码：2" + logLine, true},
+        {L"0", L"", 1603, L"无法启动卸载程序。错误代码：1603", true},
+        {L"2", L"", 2, L"无法启动卸载程序。错误代码：2", true},
         {L"record", L"create-fails", DWORD(E_OUTOFMEMORY), L"无法启动卸载程序。错误代码：2147942414", false},
         {L"record", L"format-fails", ERROR_INVALID_DATA, L"无法启动卸载程序。错误代码：13", false},
     };
@@ -322,6 +335,7 @@ TEST_F(Scripted, FailedStartsAndCopies) {
             EXPECT_FALSE(Exists(call.file.substr(0, call.file.rfind(L'\\'))));
         }
     }
+    DeleteFileW(UninstallLogFile().c_str());
 }
 
 // What the removal reports, from Windows Installer's answer and what still names the product afterwards.

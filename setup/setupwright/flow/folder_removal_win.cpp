@@ -9,19 +9,11 @@ namespace setupwright {
 using setup::FromWide;
 using setup::Wide;
 
-namespace {
-
-// Windows rewrites a Win32 path before it opens it: the last component loses trailing dots and spaces, and
-// "." and ".." are resolved, so an entry named "x." would open "x" and one named ".. " the folder's parent.
-// Every entry of the walk is named in the "\\?\" form, which takes each name as it stands. The folder the
-// walk starts from is a full path already.
 std::u16string Verbatim(const std::u16string& path) {
     if (path.rfind(u"\\\\?\\", 0) == 0) return path;
     if (path.rfind(u"\\\\", 0) == 0) return u"\\\\?\\UNC\\" + path.substr(2);
     return u"\\\\?\\" + path;
 }
-
-}  // namespace
 
 Win32FolderEntries::Handle Win32FolderEntries::Open(const std::u16string& path) {
     // No delete sharing: while an entry is open it cannot be renamed or replaced. Backup semantics open

@@ -23,6 +23,12 @@ struct Win32FolderEntries {
     bool Attributes(const std::u16string& path, uint32_t& attributes, uint32_t& error);
 };
 
+// Windows rewrites a Win32 path before it opens it: the last component loses trailing dots and spaces, and
+// "." and ".." are resolved, so an entry named "x." would open "x" and one named ".. " the folder's parent.
+// Every entry of the walk is named in the "\\?\" form, which takes each name as it stands. The folder the
+// walk starts from is a full path already.
+std::u16string Verbatim(const std::u16string& path);
+
 // The old installation folder through Win32FolderEntries.
 bool RemoveFolderTree(const std::u16string& folder);
 

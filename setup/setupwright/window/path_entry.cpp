@@ -79,6 +79,9 @@ PathCheck CheckInstallPathText(std::u16string_view typed, const FolderApi& api) 
         folder += product::kFolderName;
         if (folder.size() >= kInstallPathLimit) return {PathFailure::TooLong, false, {}};
     }
+    // A last component naming a device (con, aux, lpt1.txt, ...) has a full path outside every drive
+    // ("\\.\con"): that is no folder to install into.
+    if (!folder.empty() && !IsDriveForm(folder)) folder.clear();
     const PathFailure failure = folder.empty() ? PathFailure::Unrecognised : PathFailure::None;
     return {failure, true, std::move(folder)};
 }

@@ -22,6 +22,7 @@
 #include "folders.h"
 #include "install_worker_win.h"
 #include "installed_products.h"
+#include "log_folder_fixture.h"
 #include "product.h"
 #include "registry_fixture.h"
 #include "test_paths.h"
@@ -268,6 +269,39 @@ TEST(InstallWorkerWin, PerUserRunOverTheStandIn) {
     DeleteFileW(Wide(dir + u"\\install-origin.json"));
 }
 
+// A file where the log folder belongs: the worker starts no Windows Installer log and the installation goes on.
+TEST(InstallWorkerWin, FileInPlaceOfTheLogFolderMeansNoInstallerLog) {
+    const std::u16string dir = setup::PerUserDefaultDir(setup::SystemFolderApi());
+    SHCreateDirectoryExW(nullptr, Wide(dir), nullptr);
+    DeleteFileW(Wide(dir + u"\\install-origin.json"));
+    const std::u16string code = u"{C0000000-0000-4000-8000-00000000000C}";
+    setup::test::FakeMsi fake;
+    fake.related[std::u16string(setup::product::kUpgradeCode)] = {code};
+    fake.installations = {PerUserInstallation(code, dir + u"\\", u"0.1.94")};
+    setup::test::BrandedKeyFixture key(HKEY_CURRENT_USER, u"\"x\" --product-code " + code, dir);
+    setup::InstallContext context;
+    context.installDir = dir;
+    context.startupId = setup::NewStartupId();
+    {
+        setup::test::LogFolderIsAFile blocked;
+        ASSERT_TRUE(blocked.ready());
+        Win32Worker worker(fake.api());
+        RunInstallWorker(worker, context);
+    }
+    EXPECT_EQ(test::TakePostedResult(), 0u);
+    bool logged = false, installed = false;
+    for (const std::u16string& call : fake.calls) {
+        logged |= call.rfind(u"MsiEnableLogW", 0) == 0;
+        installed |= call.rfind(u"MsiInstallProductW", 0) == 0;
+    }
+    EXPECT_FALSE(logged);
+    EXPECT_TRUE(installed);
+    EXPECT_TRUE(Exists(dir + u"\\install-origin.json"));
+    EXPECT_EQ(context.messageText, u"");
+    setup::RemoveExtractedPayload(context);
+    DeleteFileW(Wide(dir + u"\\install-origin.json"));
+}
+
 // During the migration and the installation the verified package refuses writes, renames and deletes.
 struct HoldProbe : Win32Elevated {
     using Win32Elevated::Win32Elevated;
@@ -404,6 +438,20 @@ TEST_F(MigrationWin, InnerLinkStopsTheCleanupAndKeepsItsTarget) {
 }
 
 // The folder removal on real folders: files, a read-only file, a subfolder; an inner link is never entered.
+
+// The walk's names: a drive path and a share path take the verbatim prefix of their kind, a verbatim path
+// stays as it is.
+TEST(FolderRemovalWin, EntriesAreNamedVerbatim) {
+    const struct {
+        std::u16string path, verbatim;
+    } cases[] = {
+        {u"C:\\Old\\Brinmoor\\x.", u"\\\\?\\C:\\Old\\Brinmoor\\x."},
+        {u"\\\\server\\share\\Old\\.. ", u"\\\\?\\UNC\\server\\share\\Old\\.. "},
+        {u"\\\\?\\C:\\Old\\y ", u"\\\\?\\C:\\Old\\y "},
+        {u"\\\\?\\UNC\\server\\share\\Old", u"\\\\?\\UNC\\server\\share\\Old"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Verbatim(c.path), c.verbatim) << Narrow(c.path);
+}
 
 TEST(FolderRemovalWin, RemovesAPlainTree) {
     const std::u16string root = setup::test::TestTempPath(u"flow", u"tree");

@@ -36,8 +36,21 @@ std::u16string ResolveDots(const std::u16string& path) {
     return full;
 }
 
+// A last component that names a device, with or without an extension, gives the device's own path, as
+// GetFullPathNameW does: C:\x\lpt1.txt becomes \\.\lpt1.
+std::u16string DevicePath(const std::u16string& full) {
+    const std::size_t start = full.find_last_of(u"\\/") + 1;
+    const std::u16string name = full.substr(start, full.find(u'.', start) - start);
+    std::u16string upper;
+    for (char16_t c : name) upper += (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c;
+    bool device = upper.size() == 4 && (upper.rfind(u"COM", 0) == 0 || upper.rfind(u"LPT", 0) == 0) &&
+                  upper[3] >= u'1' && upper[3] <= u'9';
+    for (const char16_t* named : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) device |= upper == named;
+    return device ? u"\\\\.\\" + name : full;
+}
+
 // A machine whose local application data folder is C:\Users\u\AppData\Local; full paths of drive paths
-// are the paths themselves with "." and ".." resolved, and a path holding "?" has none.
+// are the paths themselves with "." and ".." resolved and device names mapped, and a path holding "?" has none.
 const FolderApi kApi{
     [](int csidl, std::u16string& out) {
         out = csidl == kCsidlLocalAppDataCreate ? u"C:\\Users\\u\\AppData\\Local" : u"C:\\Program Files";
@@ -47,7 +60,7 @@ const FolderApi kApi{
     [](std::u16string&) -> uint32_t { return 0; },
     [](const std::u16string& path, std::u16string& out) -> uint32_t {
         if (path.empty() || path.find(u'?') != std::u16string::npos) return 0;
-        out = ResolveDots(path);
+        out = DevicePath(ResolveDots(path));
         return static_cast<uint32_t>(out.size());
     },
 };
@@ -99,6 +112,12 @@ TEST(PathEntry, TypedFolderChecks) {
         {u"D:\\" + Repeat(u'a', 200) + Repeat(u'\\', 25), PathFailure::TooLong, false, u""},
         {u"D:\\" + Repeat(u'a', 200) + Repeat(u'\\', 24), PathFailure::None, true, u"D:\\" + Repeat(u'a', 200)},
         {u"D:\\bad?name", PathFailure::Unrecognised, true, u""},
+        // A device name as the last component leaves the drive: no folder, as for a path without a full one.
+        {u"C:\\Games\\con", PathFailure::Unrecognised, true, u""},
+        {u"D:\\aux", PathFailure::Unrecognised, true, u""},
+        {u"C:\\x\\lpt1.txt", PathFailure::Unrecognised, true, u""},
+        {u"D:\\x\\CONOUT$\\", PathFailure::Unrecognised, true, u""},
+        {u"D:\\console", PathFailure::None, true, u"D:\\console"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
@@ -173,6 +192,19 @@ TEST(PathEntry, ValidationStoresFolderScopeAndShortcut) {
         EXPECT_EQ(c.messageText, u"");
     }
 }
+
+#ifdef _WIN32
+// The same folders through the system's own full paths.
+TEST(PathEntry, DeviceNamesThroughTheSystemsFullPaths) {
+    for (const char16_t* text : {u"C:\\Games\\con", u"D:\\aux", u"C:\\x\\lpt1.txt", u"C:\\x\\Nul.log"}) {
+        SCOPED_TRACE(std::string(text, text + std::char_traits<char16_t>::length(text)));
+        const PathCheck check = CheckInstallPathText(text, SystemFolderApi());
+        EXPECT_EQ(check.failure, PathFailure::Unrecognised);
+        EXPECT_EQ(check.folder, u"");
+    }
+    EXPECT_EQ(CheckInstallPathText(u"C:\\Games\\console", SystemFolderApi()).folder, u"C:\\Games\\console");
+}
+#endif
 
 TEST(PathEntry, ValidationFailures) {
     InstallContext c;

@@ -349,21 +349,32 @@ TEST_F(InstallerWindow, CheckBoxNeverShowsTheSystemFace) {
 TEST_F(InstallerWindow, DisabledEditBoxKeepsItsColours) {
     Press(c.secondaryButton);
     HWND edit = c.installDirEdit;
-    SetWindowTextW(edit, L"C:\\x");
+    // Blanks inside the text: their cells are the band behind the text, drawn in the text's background colour.
+    SetWindowTextW(edit, L"C:\\x        y");
     RECT client{};
     GetClientRect(edit, &client);
+    const LRESULT from = SendMessageW(edit, EM_POSFROMCHAR, 5, 0), to = SendMessageW(edit, EM_POSFROMCHAR, 10, 0);
+    ASSERT_GT(LOWORD(to), LOWORD(from) + 4);
+    TEXTMETRICW metrics{};
+    HDC dc = GetDC(edit);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    const int bandX = (LOWORD(from) + LOWORD(to)) / 2, bandY = short(HIWORD(from)) + metrics.tmHeight / 2;
     test::Canvas shot(client.right, client.bottom);
     ASSERT_TRUE(shot.ok());
-    uint32_t field[2] = {};
     for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
         EnableWindow(edit, enabled);
         RedrawWindow(edit, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
         Pump();
         ShotOf(edit, shot);
-        field[enabled ? 0 : 1] = shot.at(client.right - 12, client.bottom / 2);  // right of the short text
+        const uint32_t field = shot.at(client.right - 12, client.bottom / 2);  // right of the short text
+        const uint32_t band = shot.at(bandX, bandY);
+        EXPECT_EQ(field, 0x262626u) << std::hex << field;
+        EXPECT_EQ(band, 0x262626u) << std::hex << band;
     }
-    EXPECT_EQ(field[0], 0x262626u) << std::hex << field[0];
-    EXPECT_EQ(field[1], 0x262626u) << std::hex << field[1];
 }
 
 uint32_t ClientPixel(const test::Canvas& shot, int x, int y) {

@@ -2,11 +2,13 @@
 // a folder outside the local application data folder is typed in, and the all-users installation runs
 // through the real elevated instance to the done page; "打开应用" then starts the installed launcher and the
 // installer ends with exit code 0. A drive root typed in another spelling installs into the product folder
-// on that drive. The program carries a signed package whose launcher is the flow checks' stand-in
-// (flow/test/launch_helper.cpp).
+// on that drive; a folder named like a device starts nothing. The program carries a signed package whose
+// launcher is the flow checks' stand-in (flow/test/launch_helper.cpp).
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <fstream>
 #include <functional>
@@ -77,6 +79,7 @@ struct InstallerRun {
     HWND window = nullptr;
     HWND primary = nullptr;
     HWND secondary = nullptr;
+    HWND edit = nullptr;
 
     ~InstallerRun() {
         if (process.hProcess == nullptr) return;
@@ -85,7 +88,8 @@ struct InstallerRun {
         CloseHandle(process.hProcess);
     }
 
-    void Run(const std::wstring& program, const std::wstring& typed) {
+    // Started, and "安装设置" pressed: the settings card with its folder box.
+    void Start(const std::wstring& program) {
         std::wstring commandLine = L"\"" + program + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
@@ -100,13 +104,16 @@ struct InstallerRun {
         EXPECT_EQ(TextOf(window), L"Tallisk 安装程序");
         primary = GetDlgItem(window, 1001);
         secondary = GetDlgItem(window, 1002);
-        HWND edit = GetDlgItem(window, 1003);
+        edit = GetDlgItem(window, 1003);
         EXPECT_EQ(TextOf(primary), L"一键安装");
 
         SendMessageW(secondary, BM_CLICK, 0, 0);  // "安装设置"
         ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(edit) != FALSE; }, 10000));
         EXPECT_EQ(TextOf(primary), L"按此设置安装");
-        // Typed over the whole shown folder, as a user who selects it first.
+    }
+
+    // Typed over the whole shown folder, as a user who selects it first, then "按此设置安装" pressed.
+    void TypeAndPress(const std::wstring& typed) {
         SendMessageW(edit, EM_SETSEL, 0, -1);
         for (wchar_t c : typed) SendMessageW(edit, WM_CHAR, c, 1);
         // Asked of the control itself: the text the system keeps for another process's window is not an edit
@@ -114,7 +121,11 @@ struct InstallerRun {
         wchar_t shown[256] = {};
         SendMessageW(edit, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(shown));
         ASSERT_EQ(std::wstring(shown), typed);
-        SendMessageW(primary, BM_CLICK, 0, 0);  // "按此设置安装": an all-users run, the folder being outside
+        SendMessageW(primary, BM_CLICK, 0, 0);  // the folder is checked before this returns
+    }
+
+    // Until the run has ended on its done, failed or settings page.
+    void WaitForTheRun() {
         EXPECT_TRUE(WaitUntil([&] { return TextOf(primary) != L"按此设置安装"; }, 10000));
         const bool ended = WaitUntil(
             [&] {
@@ -125,6 +136,14 @@ struct InstallerRun {
         ASSERT_TRUE(ended) << "still showing " << testing::PrintToString(TextOf(primary));
     }
 
+    void Run(const std::wstring& program, const std::wstring& typed) {
+        Start(program);
+        if (testing::Test::HasFatalFailure()) return;
+        TypeAndPress(typed);  // an all-users run, the folder being outside the local application data folder
+        if (testing::Test::HasFatalFailure()) return;
+        WaitForTheRun();
+    }
+
     DWORD WaitForExit() {
         if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) return WAIT_TIMEOUT;
         DWORD exitCode = 1;
@@ -132,6 +151,21 @@ struct InstallerRun {
         return exitCode;
     }
 };
+
+// How many processes run an image of that file name (the elevated instance is the program itself).
+int ProcessesNamed(const std::wstring& program) {
+    const std::wstring name = program.substr(program.find_last_of(L"\\/") + 1);
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        count += _wcsicmp(entry.szExeFile, name.c_str()) == 0;
+    }
+    CloseHandle(snapshot);
+    return count;
+}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -206,6 +240,53 @@ TEST(InstallerEndToEnd, TypedDriveRootInstallsIntoTheProductFolder) {
     EXPECT_EQ(installer.WaitForExit(), 0u);
     RemoveProduct(package, productFolder);
     for (const wchar_t* name : {L"C:\\Tallisk.exe", L"C:\\install-origin.json"}) DeleteFileW(name);
+}
+
+// How many runs the installer's event log tells of so far.
+size_t RunsStarted() {
+    char appData[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData))) return 0;
+    const std::string log = ReadAll(std::string(appData) + "\\BrinmoorWindowsInstaller\\launch-diagnostics.log");
+    size_t count = 0;
+    for (size_t at = log.find("event=install_started"); at != std::string::npos;
+         at = log.find("event=install_started", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// A folder whose last part names a device (its full path is \\.\con) is refused on the settings card: no
+// run starts and no elevated instance is asked for. A plain folder typed next installs there.
+TEST(InstallerEndToEnd, DeviceNameFolderStartsNothing) {
+    const std::wstring program = setup::test::WinePathFromEnvironment("SETUPWRIGHT_E2E_PROGRAM");
+    const std::wstring package = setup::test::WinePathFromEnvironment("SETUPWRIGHT_E2E_PACKAGE");
+    ASSERT_FALSE(program.empty());
+    ASSERT_FALSE(package.empty());
+    RemoveProduct(package);
+
+    InstallerRun installer;
+    installer.Start(program);
+    if (HasFatalFailure()) return;
+    const size_t runs = RunsStarted();
+    installer.TypeAndPress(L"C:\\Games\\con");
+    if (HasFatalFailure()) return;
+    Sleep(2000);  // time for a run, had one started, to ask for its elevated instance
+    EXPECT_EQ(TextOf(installer.primary), L"按此设置安装");
+    EXPECT_TRUE(IsWindowVisible(installer.edit));
+    EXPECT_EQ(ProcessesNamed(program), 1);
+    EXPECT_EQ(RunsStarted(), runs);
+
+    installer.TypeAndPress(kInstallFolder);
+    if (HasFatalFailure()) return;
+    installer.WaitForTheRun();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(TextOf(installer.primary), L"打开应用");
+    EXPECT_TRUE(Exists(InFolder(L"Tallisk.exe")));
+    EXPECT_TRUE(Exists(InFolder(L"install-origin.json")));
+
+    PostMessageW(installer.secondary, BM_CLICK, 0, 0);  // "稍后"
+    EXPECT_EQ(installer.WaitForExit(), 0u);
+    RemoveProduct(package);
 }
 
 }  // namespace

@@ -289,6 +289,16 @@ TEST(DensitySplit, PartsMatchThePlainSplit) {
     EXPECT_GT(splits, 10u);
 }
 
+// The split's parts against the plain split's, one by one.
+void expectSameParts(const std::vector<RegionRecord>& got, const std::vector<RegionRecord>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+        EXPECT_EQ(got[k].box, want[k].box) << k;
+        EXPECT_EQ(got[k].nonExcludedCells, want[k].nonExcludedCells) << k;
+        EXPECT_EQ(got[k].score, want[k].score) << k;
+    }
+}
+
 // A dense group of another region that crosses the parent's right edge: only its cells whose sample lies in the
 // parent's box are seeds. The box ends half a cell and a pixel beyond the outermost sample, so at cell widths of
 // 2 to 4 pixels the next samples, in rows of either parity, lie on that edge, a pixel before it or just past it.
@@ -318,13 +328,78 @@ TEST(DensitySplit, AnotherRegionAcrossTheParentsRightEdgeMatchesThePlainSplit) {
             ASSERT_EQ(want.size(), 2u);  // the parent's patch, then the other region's cells inside the box
             ASSERT_GT(want[1].box.left, g.s.cellX[g.cell(30, 60)]);
             const std::vector<RegionRecord> got = filterRegionCandidates(g.s, {parent}, config);
-            ASSERT_EQ(got.size(), want.size());
-            for (size_t k = 0; k < want.size(); ++k) {
-                EXPECT_EQ(got[k].box, want[k].box) << k;
-                EXPECT_EQ(got[k].nonExcludedCells, want[k].nonExcludedCells) << k;
-                EXPECT_EQ(got[k].score, want[k].score) << k;
-            }
+            expectSameParts(got, want);
         }
+    }
+}
+
+// The same at the parent's other edges: a sparse parent with a dense patch and an arm one cell wide out to the edge,
+// and a dense group of another region across that edge. The probe, the other region's cell next beyond the parent's
+// outermost sample, lies on the edge or a pixel from it, so that a seed rule off by one there takes a cell too many
+// or too few. At a cell height of 2.5 pixels the rows' samples lie 2 and 3 pixels apart.
+TEST(DensitySplit, AnotherRegionAcrossTheParentsOtherEdgesMatchesThePlainSplit) {
+    struct Block {
+        int32_t row0, row1, column0, column1;  // rows [row0, row1), columns [column0, column1)
+    };
+    struct Edge {
+        int32_t PixelRect::*side;
+        std::vector<int32_t> ActiveRegionSession::*sample;  // the sample coordinate across that side
+    };
+    struct Probe {
+        int32_t row, column;
+        int32_t offset;  // its sample less the edge
+    };
+    struct Case {
+        const char* name;
+        int32_t width, height;  // of the frame, for 100 x 80 cells
+        Block arm;
+        Block other;
+        Edge edge;
+        Probe probe;
+    };
+    const Edge left{&PixelRect::left, &ActiveRegionSession::cellX};
+    const Edge top{&PixelRect::top, &ActiveRegionSession::cellY};
+    const Edge bottom{&PixelRect::bottom, &ActiveRegionSession::cellY};
+    const std::vector<Case> cases = {
+        // The leftmost sample in an even row: the odd rows' next sample on the edge, a seed; the even rows' a pixel
+        // outside it.
+        {"left, cell width 2", 200, 160, {32, 33, 15, 30}, {42, 53, 5, 25}, left, {43, 14, 0}},
+        // The row above a pixel outside the top edge.
+        {"top, cell height 2", 200, 160, {3, 25, 35, 36}, {0, 22, 45, 65}, top, {2, 50, -1}},
+        // The row above on the top edge: a seed.
+        {"top row 3, cell height 2.5", 250, 200, {3, 25, 35, 36}, {0, 22, 45, 65}, top, {2, 50, 0}},
+        // The row below on the bottom edge: no seed.
+        {"bottom, cell height 2", 200, 160, {55, 66, 35, 36}, {58, 80, 45, 65}, bottom, {66, 50, 0}},
+        // The row below a pixel inside the bottom edge: a seed.
+        {"bottom row 64, cell height 2.5", 250, 200, {55, 65, 35, 36}, {58, 80, 45, 65}, bottom, {65, 50, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridSession g(c.width, c.height, 100);
+        ASSERT_EQ(g.s.gridColumns, 100);
+        ASSERT_EQ(g.s.gridRows, 80);
+        auto activate = [&g](const Block& b, bool white) {
+            for (int32_t r = b.row0; r < b.row1; ++r)
+                for (int32_t column = b.column0; column < b.column1; ++column) g.activate(r, column, white);
+        };
+        // The parent: a sparse area of 30 x 40 cells with a dense patch of 10 x 10 cells, and its arm.
+        activate({25, 55, 30, 70}, false);
+        activate({35, 45, 45, 55}, true);
+        activate(c.arm, false);
+        activate(c.other, true);
+        g.finish();
+        const PreprocessUpdateConfig config = plainConfig();
+        const std::vector<RegionRecord> raw = extractRawRegions(g.s, config);
+        ASSERT_EQ(raw.size(), 2u);
+        const RegionRecord& parent = raw[isDensitySplitCandidate(config, raw[0]) ? 0 : 1];
+        ASSERT_TRUE(isDensitySplitCandidate(config, parent));
+        const int32_t probe = (g.s.*c.edge.sample)[g.cell(c.probe.row, c.probe.column)];
+        ASSERT_EQ(probe - parent.box.*c.edge.side, c.probe.offset);
+
+        const std::vector<RegionRecord> want = referenceSplit(g.s, config, parent);
+        ASSERT_EQ(want.size(), 2u);  // the parent's patch and the other region's cells inside the box
+        const std::vector<RegionRecord> got = filterRegionCandidates(g.s, {parent}, config);
+        expectSameParts(got, want);
     }
 }
 
