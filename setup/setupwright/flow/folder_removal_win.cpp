@@ -18,7 +18,8 @@ std::u16string Verbatim(const std::u16string& path) {
 Win32FolderEntries::Handle Win32FolderEntries::Open(const std::u16string& path) {
     // No delete sharing: while an entry is open it cannot be renamed or replaced. Backup semantics open
     // folders too; the reparse flag opens a link itself, never its target.
-    return Handle(CreateFileW(Wide(Verbatim(path)), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | FILE_LIST_DIRECTORY,
+    return Handle(CreateFileW(Wide(Verbatim(path)),
+                              DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | FILE_LIST_DIRECTORY,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
@@ -30,9 +31,7 @@ bool Win32FolderEntries::Info(Handle& handle, uint32_t& attributes) {
     return true;
 }
 
-bool Win32FolderEntries::PathIsLink(const std::u16string& path) {
-    return !setup::PathIsNoReparsePoint(Verbatim(path));
-}
+bool Win32FolderEntries::PathIsLink(const std::u16string& path) { return !setup::PathIsNoReparsePoint(Verbatim(path)); }
 
 bool Win32FolderEntries::List(Handle& folder, std::vector<std::u16string>& names) {
     // Read through the held handle, never by path: what is listed is the folder that was checked.

@@ -52,7 +52,7 @@ struct PathCheck {
 
 // The typed folder's checks up to its full path: drive form, a drive root completed with the product's
 // folder name, the length limit, trailing separators, then the normalised full path, completed the same way
-// when it is a drive root.
+// when it is a drive root; a full path outside every drive (a device name, \\.\con) counts as none.
 PathCheck CheckInstallPathText(std::u16string_view typed, const FolderApi& api);
 
 // The install folder check of the primary and secondary buttons: `editText` is the edit box's whole text
